@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds the tests (sanitized), the benchmarks and
+# the program (release), and runs every test. The last line is ctest's summary.
+set -uo pipefail
+cd "$(dirname "$0")"
+. tools/deps.sh
+vrn_install_packages "${VRN_BUILD_PACKAGES[@]}" "${VRN_TEST_PACKAGES[@]}" || exit 1
+jobs=$(nproc)
+
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRN_TESTS=ON -DVRN_SANITIZE=ON >/dev/null || exit 1
+cmake --build build/test -j"$jobs" || exit 1
+# Benchmarks and the program, optimised and without sanitizers (built, not run).
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
+cmake --build build/release -j"$jobs" || exit 1
+
+log=$(mktemp)
+(cd build/test && ctest --output-on-failure -j"$jobs" 2>&1) | tee "$log"
+status=${PIPESTATUS[0]}
+summary=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
+rm -f "$log"
+[ -n "$summary" ] || summary="0% tests passed, 1 tests failed out of 1 (ctest printed no summary)"
+echo "$summary"
+exit "$status"

@@ -1,0 +1,28 @@
+// GoogleTest helpers for tests that need the stock ROMs or public test programs:
+// without them the test is skipped with a clear message, unless
+// VRN_REQUIRE_ROMS=1 (as in CI), where their absence fails the test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "tests/support/rom_files.h"
+
+#define VRN_REQUIRE_ROMS()                                                                   \
+    do {                                                                                     \
+        if (!vrntest::haveRoms()) {                                                          \
+            if (vrntest::romsRequired())                                                     \
+                FAIL() << "C64 ROMs missing in " << vrntest::romFolder();                   \
+            GTEST_SKIP() << "C64 ROMs not found in " << vrntest::romFolder()                \
+                         << " (set VRN_ROMS to their folder)";                               \
+        }                                                                                    \
+    } while (0)
+
+// Reads a file below testDataFolder() into `bytes`, or skips/fails like above.
+#define VRN_REQUIRE_TESTDATA(relpath, bytes)                                                 \
+    do {                                                                                     \
+        if (!vrntest::readFile(vrntest::testDataFolder() + "/" + (relpath), (bytes))) {      \
+            if (vrntest::romsRequired())                                                     \
+                FAIL() << "test data missing: " << vrntest::testDataFolder() << "/" << (relpath); \
+            GTEST_SKIP() << "test data not found: " << vrntest::testDataFolder() << "/"     \
+                         << (relpath);                                                       \
+        }                                                                                    \
+    } while (0)
