@@ -1,0 +1,29 @@
+#include "shell/startup_log.h"
+
+#include <mutex>
+#include <string>
+
+namespace {
+// Made on first use, so appends from other static initialisers find it.
+struct Log {
+    std::mutex lock;
+    std::string text;
+};
+Log& theLog() {
+    static Log log;
+    return log;
+}
+}  // namespace
+
+void appendStartupLog(const char* text) {
+    if (!text) return;
+    Log& log = theLog();
+    std::lock_guard<std::mutex> guard(log.lock);
+    log.text += text;
+}
+
+String startupLogText() {
+    Log& log = theLog();
+    std::lock_guard<std::mutex> guard(log.lock);
+    return String(log.text.c_str());
+}

@@ -1,0 +1,14 @@
+// The start-up log: one process-wide text that only grows. The banner, the
+// chosen display mode and sound device, the command-line syntax and the state
+// reader's "Tag Out Of Bound:" lines go into it; the About box and the syntax
+// message show it. Appended on the emulation thread, read on the GUI thread:
+// both go through a lock inside.
+#pragma once
+
+#include "foundation/string.h"
+
+// startup_log.cpp
+// Appends text; NULL appends nothing.
+void appendStartupLog(const char* text);
+// A copy of the whole log.
+String startupLogText();
