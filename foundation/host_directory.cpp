@@ -97,12 +97,13 @@ const char* listHostDrives() {
         home = user->pw_dir;
     }
     if (!home.empty() && home.back() != '/') home += '/';
-    drives.assign("/", 1);
-    drives.push_back('\0');
+    std::string list(2, '\0');
+    list[0] = '/';
     if (!home.empty() && home != "/") {
-        drives += home;
-        drives.push_back('\0');
+        list += home;
+        list.push_back('\0');
     }
-    drives.push_back('\0');
+    list.push_back('\0');
+    drives.swap(list);
     return drives.c_str();
 }

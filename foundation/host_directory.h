@@ -10,8 +10,6 @@
 // object, so listings may overlap.
 #pragma once
 
-#include "foundation/string.h"
-
 struct HostDirectoryEntry {
     int isDirectory;            // 1 for a folder (a link to one included)
     char name[256];             // without folder, zero-terminated

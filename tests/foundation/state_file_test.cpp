@@ -389,6 +389,9 @@ TEST_F(StateFileTest, RandomAndDamagedFilesNeverReadOutOfBounds) {
         std::vector<int> results = plan.run(r);
         for (int i = 0; i < int(results.size()); i++) {
             ASSERT_TRUE(results[size_t(i)] == 0 || results[size_t(i)] == 1);
+            if (round % 3 == 0) {
+                EXPECT_EQ(results[size_t(i)], 0) << "random file, round " << round;
+            }
             if (!results[size_t(i)]) {
                 EXPECT_TRUE(plan.untouched(i)) << "round " << round << " read " << i;
             }
