@@ -1,0 +1,94 @@
+// The key translator: characters, modifiers, waiting for a key.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "foundation/frame_timer.h"
+#include "shell/key_translator.h"
+
+namespace {
+
+std::deque<PcKeyCode> gCodes;
+PcKeyCode fakeSource() {
+    if (gCodes.empty())
+        return 0;
+    PcKeyCode c = gCodes.front();
+    gCodes.pop_front();
+    return c;
+}
+
+int64_t gNanos = 0;
+int64_t fakeClock() { return gNanos += 10000000; }  // 10 ms each look
+
+struct TranslatorTest : ::testing::Test {
+    void SetUp() override { gCodes.clear(); }
+    void TearDown() override { FrameTimer::setClockSource(nullptr); }
+    KeyTranslator tr{fakeSource};
+};
+
+}  // namespace
+
+TEST_F(TranslatorTest, Characters) {
+    struct Case { unsigned code; int ch; };
+    const Case cases[] = {
+        {0x10, 'Q'}, {0x90, 0}, {0x02, '1'}, {0x0B, '0'}, {0x0C, '+'}, {0x0D, '-'},
+        {0x1A, '@'}, {0x1B, '*'}, {0x27, ':'}, {0x28, ';'}, {0x29, '='}, {0x2B, '='},
+        {0x2C, 'Z'}, {0x32, 'M'}, {0x33, ','}, {0x35, '/'}, {0x39, ' '}, {0x1C, 0},
+        {0xE01C, 0}, {0xE039, ' '}, {0xE010, 'Q'}, {0xE00C, 0}, {0xE0B9, 0}, {0xE100, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tr.tables->lookup(c.code), c.ch) << std::hex << c.code;
+}
+
+TEST_F(TranslatorTest, EventsAndNoEvent) {
+    gCodes = {0x10, 0x90};
+    KeyEvent e;
+    tr.nextKeyEvent(&e);
+    EXPECT_EQ(e.code, 0x10);
+    EXPECT_EQ(e.character, 'Q');
+    tr.nextKeyEvent(&e);
+    EXPECT_EQ(e.code, 0x90);
+    EXPECT_EQ(e.character, 0);
+    tr.nextKeyEvent(&e);
+    EXPECT_EQ(e.code, -1);
+    EXPECT_EQ(e.character, -1);
+}
+
+TEST_F(TranslatorTest, ModifiersFollowPressAndRelease) {
+    struct Step { PcKeyCode code; int alt, ctrl, shift; };
+    const Step steps[] = {
+        {0xE038, 1, 0, 0}, {0x38, 1, 0, 0}, {0xE0B8, 1, 0, 0}, {0xB8, 0, 0, 0},
+        {0x1D, 0, 1, 0}, {0xE01D, 0, 1, 0}, {0x9D, 0, 1, 0}, {0xE09D, 0, 0, 0},
+        {0x2A, 0, 0, 1}, {0x36, 0, 0, 1}, {0xAA, 0, 0, 1}, {0xB6, 0, 0, 0},
+    };
+    for (const Step& s : steps) {
+        gCodes = {s.code};
+        EXPECT_EQ(tr.nextKeyCode(), s.code);
+        EXPECT_EQ(tr.alt, s.alt) << std::hex << s.code;
+        EXPECT_EQ(tr.ctrl, s.ctrl) << std::hex << s.code;
+        EXPECT_EQ(tr.shift, s.shift) << std::hex << s.code;
+    }
+}
+
+TEST_F(TranslatorTest, WaitForKeyPressDropsPendingAndTimesOut) {
+    FrameTimer::setClockSource(fakeClock);
+    gCodes = {0x10, 0x90};  // pending: dropped
+    EXPECT_EQ(tr.waitForKeyPress(250, 0), 0);
+    EXPECT_TRUE(gCodes.empty());
+}
+
+TEST_F(TranslatorTest, WaitForKeyPressReturnsFirstPress) {
+    FrameTimer::setClockSource(fakeClock);
+    gCodes = {0x10};  // pending, dropped
+    KeyTranslator::Source s = [] () -> PcKeyCode {
+        static int n = 0;
+        n++;
+        if (n == 1) return 0x10;  // pending
+        if (n == 2) return 0;     // end of pending
+        if (n == 5) return 0x9E;  // a release does not end the wait
+        if (n == 8) return 0xE048;
+        return 0;
+    };
+    KeyTranslator waiting(s);
+    EXPECT_EQ(waiting.waitForKeyPress(250, 0), 0xE048);
+}
