@@ -1,0 +1,246 @@
+// The SID sound chip (MOS 6581 and 8580): three voices of oscillator,
+// waveform selector and envelope generator, the state-variable filter and the
+// master-volume stage, producing 16-bit mono samples into a ring.
+//
+// The chip is clocked lazily: the machine calls SID::clock with the cycles
+// since its last call before every register access and at the end of every
+// frame. Oscillators advance by whole sample periods, the envelopes are
+// counted in exact cycles, the filter runs once per sample.
+//
+// Not emulated: the paddle registers (the machine answers them), the analogue
+// DC drift of the 6581 and its non-linear filter distortion.
+#pragma once
+#include <cstdint>
+
+class StateWriter;
+class StateReader;
+
+// One logged register write for a HardSID card.
+struct SidWriteLogEntry {
+    uint32_t cycle;             // SID cycle of the write
+    uint32_t reg;               // 0..24
+    uint32_t value;
+};
+
+// Ring of register writes, kept only while a HardSID card is in use.
+struct SidWriteLog {
+    static constexpr int logSize = 16384;   // a power of two
+    SidWriteLogEntry* entries = nullptr;    // null while the log is off
+    int size = 0;
+    int writeIndex = 0;
+    int readIndex = 0;
+};
+
+// The output samples: written one at a time by the generators, taken out
+// once per frame. Writing restarts at 0 once it has passed wrapPosition, so
+// one clocking step may produce up to wrapPosition samples beyond it.
+struct SampleRing {
+    static constexpr int storageSize = 65536;
+    int16_t* storage = nullptr;
+    int wrapPosition = 32768;
+    int lengthAtWrap = 32768;   // where the writer last wrapped
+    int writePos = 0;
+    int readPos = 0;
+};
+
+enum SidModel : int { SidModel6581 = 0, SidModel8580 = 1 };
+
+class SID {
+public:
+    enum EnvelopeMode : int {
+        Attack = 0, AttackWrapped = 1, Decay = 2, DecayEnded = 3,
+        Sustain = 4, Release = 5, ReleaseEnded = 6
+    };
+
+    // The routines the dispatch tables hold: picked at register-write time so
+    // sample production is a fixed sequence of calls.
+    using WaveRoutine = uint32_t (*)(SID&, int voice);
+    using EnvelopeRoutine = int (*)(SID&, int voice);
+    using FilterRoutine = int (*)(SID&, int input);
+    using Generator = int (*)(SID&, int cycles);
+
+    // --- sid_registers.cpp: construction, registers, settings, reset ---
+    SID();
+    ~SID();
+    SID(const SID&) = delete;
+    SID& operator=(const SID&) = delete;
+    void reset();
+
+    void writeVoice1FreqLo(int value);
+    void writeVoice1FreqHi(int value);
+    void writeVoice1PulseLo(int value);
+    void writeVoice1PulseHi(int value);
+    void writeVoice1Control(int value);
+    void writeVoice1AttackDecay(int value);
+    void writeVoice1SustainRelease(int value);
+    void writeVoice2FreqLo(int value);
+    void writeVoice2FreqHi(int value);
+    void writeVoice2PulseLo(int value);
+    void writeVoice2PulseHi(int value);
+    void writeVoice2Control(int value);
+    void writeVoice2AttackDecay(int value);
+    void writeVoice2SustainRelease(int value);
+    void writeVoice3FreqLo(int value);
+    void writeVoice3FreqHi(int value);
+    void writeVoice3PulseLo(int value);
+    void writeVoice3PulseHi(int value);
+    void writeVoice3Control(int value);
+    void writeVoice3AttackDecay(int value);
+    void writeVoice3SustainRelease(int value);
+    void writeCutoffLo(int value);
+    void writeCutoffHi(int value);
+    void writeResonanceRouting(int value);
+    void writeModeVolume(int value);
+    void writeUnusedRegister(int value);
+    // Register 0..31 by number: 0..24 to their operations, 25..31 unused.
+    void writeRegister(int reg, int value);
+
+    // The last written value, faded by the cycles since (write-only registers).
+    int readWriteOnlyRegister() const;
+    int readOsc3();
+    int readEnv3();
+
+    void setModel(int model);
+    int getModel() const { return model; }
+    void setClock(int hz);
+    void setCyclesPerFrame(int cycles);
+    // 1 when accepted; 0 (nothing changed) for a rate of 0 or below, or a
+    // production rate that leaves less than one cycle per sample.
+    int setSampleRate(int rate, int oversampling);
+    void setFilterParameters(int fgain, int fbase, int dgain, int dbase);
+    void setFilterEnabled(int on);
+    int isFilterEnabled() const { return filterEnabled; }
+    void setVolumeOnlyOutput(int on);
+    void enableWriteLog(int on);
+
+    // --- sid_wave.cpp: oscillators, waveforms, noise ---
+    void pickWaveTable(int voice);
+    void hardSync(int source, int synced);
+    // Noise output bits (register bits 22, 20, 16, 13, 11, 7, 4, 2) of r.
+    static uint32_t noiseOutput(uint32_t r);
+
+    // --- sid_envelope.cpp ---
+    void setGate(int voice, int control);
+    void updateSustain(int voice);
+    void nextRisingCheck(int voice);
+    void nextFallingCheck(int voice);
+    static int attackStep(SID& s, int voice);
+    static int decayStep(SID& s, int voice);
+    static int releaseStep(SID& s, int voice);
+
+    // --- sid_filter.cpp: filter tables, filter routines, mixing ---
+    void buildFilterTables();
+
+    // --- sid_clock.cpp: lazy clocking and the sample ring ---
+    void clock(int cycles);
+    // Copies out the samples produced since the last take (at most takeLimit
+    // produced samples, averaged by the oversampling); the caller provides
+    // room for takeLimit / oversampling samples.
+    int takeSamples(int16_t* out);
+    int16_t* decimate(const int16_t* source, int16_t* out, int count) const;
+    int getTakeLimit() const { return takeLimit; }
+
+    // --- sid_state.cpp: the "SID" state section ---
+    int saveState(StateWriter& writer);
+    int loadState(StateReader& reader);
+
+    // --- process-wide and constant tables ---
+    static const int EnvelopeRateTable[16];
+    static const int SustainLevelTable[16];
+    static const int SyncSourceTable[3];
+    static int16_t FilterCutoffCurve[2048];      // built once from its anchors
+    static int FilterCutoffTable[2048];
+    static int FilterResonanceTable[16];
+    static uint8_t NoiseBitTables[2][4096];     // [0] low bits, [1] high bits
+    // Two models x (saw+tri, pulse+tri, pulse+saw, pulse+saw+tri) x 4096.
+    static uint8_t CombinedWaveformTables[2][4][4096];
+    static const WaveRoutine WaveformRoutineTable[256];
+    static const EnvelopeRoutine EnvelopeRoutineTable[7];
+    static const FilterRoutine FilterRoutineTable[8];
+    static const Generator GeneratorTable[16];
+
+    // --- fields (public: the tests and the state section read them) ---
+    uint32_t waveCounter[3];
+    uint32_t waveStep[3];
+    const uint8_t* waveTable[3];
+    int waveTableShift[3];
+    int stepCycles;
+    int enveCounter[3];
+    int enveOut[3];
+    int enveCheck[3];
+    int enveCheckType[3];
+    int enveAttack[3];
+    int enveDecay[3];
+    int enveRelease[3];
+    int enveSustain[3];
+    int enveExpCounter[3];
+    int enveExpLength[3];
+    int enveMode[3];
+    uint32_t waveFreq[3];
+    uint32_t wavePulse[3];
+    uint32_t waveForm[3];
+    EnvelopeRoutine enveRoutine[3];
+    WaveRoutine waveRoutine[3];
+    int sampleCycles;
+    int sampleCyclesLong;
+    uint16_t sampleFraction;
+    uint16_t fractionSum;
+    uint32_t cycle;
+    Generator generator;
+    FilterRoutine filterRoutine;
+    const int16_t* volumeTable;
+    uint32_t regs[25];
+    int productionRate;
+    int nextSampleCycles;
+    int longPeriodPending;
+    const int16_t* productTables[256];
+    const int16_t* volumeTables[16];
+    uint8_t waveLevels[32256];
+    uint32_t noiseCounter[3];
+    uint32_t noiseSeed[3];
+    uint32_t noiseData[3];
+    int outMode;
+    int filtMode;
+    int oversampling;
+    double fgain, fbase, dgain, dbase;
+    int clockHz;
+    SampleRing sampleRing;
+    uint32_t lastWriteData;
+    uint32_t lastWriteCycle;
+    int cyclesPerFrame;
+    int takeLimit;
+    int filterEnabled;
+    int model;
+    int volumeOnly;
+    int cutoff;
+    int vhp, vbp, vlp;
+    int w0;
+    int invQ;
+    SidWriteLog writeLog;
+    int tapeNoise;              // 0 or 0x10, toggled by the machine's tape event
+    int writeLogOn;
+
+private:
+    // sid_registers.cpp
+    void logWrite(int reg, int value);
+    void writeFreq(int voice, int reg, int value);
+    void writePulse(int voice, int reg, int value);
+    void writeControl(int voice, int value);
+    void writeAttackDecay(int voice, int value);
+    void writeSustainRelease(int voice, int value);
+    void recomputeRates();
+    void resetVoices();
+    void resetEnvelopes();
+    void emptyRing();
+    // sid_wave.cpp
+    void rebuildWaveLevels();
+    static void buildNoiseBitTables();
+    static void buildCombinedWaveforms();
+    // sid_filter.cpp
+    static void buildCutoffCurve();
+    // sid_clock.cpp
+    void clockPiece(int cycles);
+
+    int16_t* productStorage;    // 256 x 256
+    int16_t* volumeStorage;     // 16 x 4096
+};
