@@ -1,0 +1,192 @@
+// The VIC-II (MOS 6569 PAL, 6567 NTSC): 47 registers at $D000-$D02E (mirrored
+// through $D3FF), raster timing with bad lines and sprite DMA that stop the
+// processor, the raster and collision interrupts, the video-matrix, graphics
+// and sprite fetches, and the bus byte of every cycle.
+//
+// The chip draws nothing: every fetch result and timed register change goes
+// into the recording half of the ScreenRecord, which the line renderer turns
+// into pixels later. Nothing runs per cycle: each activity is an event of the
+// machine's scheduler, and a bus takeover runs the events of the stolen
+// cycles while the processor stands still.
+//
+// The machine owns the scheduler (event slots vicCharcy ... vicGfxReadcy,
+// dmacy, rastercy, the VIC group minimum), the processor and its interrupt
+// lines, and the memory; this class keeps the chip's registers, counters and
+// record cursors, and reaches the machine through its C64&.
+#pragma once
+#include <cstdint>
+
+#include "machine/event_scheduler.h"
+#include "machine/tag_map.h"
+
+class C64;
+class ScreenRecord;
+
+class VicII {
+public:
+    static constexpr uint32_t idle = 0xFFFF;
+
+    // ---- vic_ii.cpp: life cycle, timing tables, interrupt, record helpers ----
+    explicit VicII(C64& machine);
+    // Both machine resets: registers 0, no sprites, no bad line, border closed,
+    // record cursors at the starts of half 0; sets the VIC-II event slots.
+    void reset();
+    // After the machine changed cyclesLine/linesFrame/spriteLastOnX.
+    void setSystemMode();
+    // The VIC-II's share of the frame wrap at frame cycle a (already rebased):
+    // per-frame resets, hand-over of the recorded half, new half prepared,
+    // sprite start search from the first line.
+    void frameWrap(uint32_t a);
+    // Raise the VIC-II interrupt at cycle now (latch bit 7, line, check now + 1).
+    void raiseInterrupt(uint32_t now);
+    // Append a change-log entry to the recording half (bounded).
+    void logChange(uint32_t cycle, uint32_t kind, uint32_t value);
+    // Append a sprite change item to list 0-7 (a sprite's) or 8 (shared).
+    void addSpriteItem(int list, uint32_t position, uint32_t kind, uint32_t value);
+    // Run every event due before resume while the processor is stopped, then
+    // return the cycles from resume to the next event.
+    uint32_t stallUntil(uint32_t resume);
+    // Event-handler tail: next event chosen; cycles from now to it.
+    uint32_t finishEvent(uint32_t now);
+    // The byte the VIC-II reads in the first half of the given line cycle.
+    uint32_t busByte(uint32_t lineCycle);
+    // Bus byte of the current cycle (now = a cycle of this frame).
+    uint32_t busByteAt(uint32_t now) { return busByte(now - vicRasterCycle); }
+    // CIA2 changed the bank bits (even to the same bank): base 0, 0x4000, ...
+    void setBank(uint32_t base16k, uint32_t now);
+    void buildVicBusFetchTable();
+    void buildSpriteDmaTables();
+
+    // ---- vic_registers.cpp ----
+    uint32_t readRegister(uint32_t reg);
+    uint32_t writeRegister(uint32_t reg, uint32_t value, uint32_t cyclesLeft);
+
+    // ---- vic_raster.cpp ----
+    uint32_t rasterLineEvent();
+    uint32_t borderEvent();
+    uint32_t charEvent();
+    uint32_t charDmaEvent();
+    uint32_t vicDmaEvent();
+
+    // ---- vic_sprites.cpp ----
+    void updateSpriteCounters(int32_t lineCycle);
+    uint32_t vicSpriteIndexEvent();
+    uint32_t spriteOnEvent();
+    void findNextSpriteStart(uint32_t fromLine);
+    void updateSpriteStart(uint32_t fromLine, uint32_t spriteBit, uint32_t y);
+    void fetchSpriteData();
+    void setupSpriteLine(uint32_t mask);
+
+    // ---- vic_collisions.cpp ----
+    void checkSpriteSpriteCollisions(uint32_t mask);
+    int checkSpriteBackgroundCollisions(int sprite);
+    uint32_t foregroundMask(int sprite);
+
+    // ---- vic_fetch.cpp ----
+    void charDma(uint32_t s);
+    uint32_t charIndexEvent();
+    void renderGraphicsColumns(int32_t upTo);
+    // Graphics recording before a change at cycle now (mode, base, bank).
+    void recordColumnsBefore(uint32_t now);
+    uint32_t viewByte(uint32_t offset) const;     // VIC view in the bank
+    uint32_t bankRamByte(uint32_t offset) const;  // bank RAM only
+
+    C64& c64;
+
+    // ---- registers and derived fields (state-file names unless noted) ----
+    uint32_t mos6566VIC[64] = {};
+    uint32_t vicRaster = 0;
+    uint32_t vicRasterCycle = 0;
+    uint32_t vicRasterCompare = 0;
+    uint32_t vicBlank = 1;
+    uint32_t vicMiddleBorder = 1;
+    uint32_t vicgfxenable = 0;
+    uint32_t vicIdleGfxAddr = 0x3FFF;
+    int32_t vicGfxScrollOffset = 0;
+    uint32_t nochardma = 1;
+    uint32_t spritedma = 0;
+    uint32_t gfxDmaMode = 0;
+    uint32_t vic16Kbase = 0;
+    // ($D018 & 0x0E) << 10: character or bitmap base (state tag "vicvideobase").
+    uint32_t charBase = 0;
+    // ($D018 & 0xF0) << 6: video-matrix base (state tag "viccharbase").
+    uint32_t matrixBase = 0;
+    // Ultimax memory mode: sprite and graphics fetches go through the
+    // cartridge's view. Set by the machine when the memory mode changes.
+    uint32_t ultimax = 0;
+
+    // ---- fetch counters ----
+    uint32_t viccharindex = 0;       // VCBASE
+    uint32_t viccharindexadd = 40;
+    uint32_t gfxCharIndex = 0;       // VC at the line start
+    uint32_t gfxDmaRow = 7;          // RC
+    int32_t gfxReadRowX = 0;
+    uint32_t gfxLineFetched = 0;
+
+    // ---- sprites ----
+    uint32_t vicSpriteOndata = 0;
+    uint32_t vicSpriteLowest = 312;
+    uint32_t spriteindex[8] = {};    // MCBASE
+    uint32_t spriteIndexNext = 0xFF;
+    uint32_t spriteIndexOldNext = 0xFF;
+    int32_t vicSpriteIndexX = 0;
+    int32_t spriteStart[8] = {};
+    int32_t spriteLen[8] = {};
+    uint32_t spritepixels[8][2] = {};
+    uint32_t spriteValid = 0;
+    int32_t spriteSprSprNextPos = 0;
+    int32_t spriteSprSprPossible = 1;
+    int32_t spriteirq2trg = 0;
+    int32_t spriteirq4trg = 0;
+
+    // ---- record cursors (indexes into ScreenRecord halves) ----
+    uint32_t saveVicDataIndex = 0;   // recording half
+    uint32_t lastVicFrame = 0xFFFFFFFF;
+    uint32_t gfxsavedata = 0;        // next free log entry
+    uint32_t spriteSaveIndexMax = 1; // next free sprite item
+    uint32_t spriteSaveIndex[9] = {};// last item of each list (0 = empty)
+    uint32_t vicCharDmaData = 80;    // next free row value index
+    uint32_t charDmaHalf = 0;        // half and index of the current row
+    uint32_t charDmaData = 0;
+    uint32_t gfxDmaDataLine = 0;     // value index of the current line
+    uint32_t spriteDmaDataLine = 0;  // word index of the current line
+
+    // ---- tables ----
+    uint32_t lineStart[512] = {};
+    // Entry m*256 + mask: request cycle of the lowest sprite >= m in mask.
+    uint32_t spriteDmaTable[8][256] = {};
+    uint8_t busFetchKind[65] = {};   // what each line cycle's bus byte is
+    uint8_t busFetchArg[65] = {};
+
+    ScreenRecord& record();
+    const uint32_t* currentRow() const;
+
+private:
+    void applyLineRulesForWrite(uint32_t v, uint32_t lc, uint32_t now);
+    void writeControl1(uint32_t v, uint32_t now, uint32_t lc);
+    void writeRaster(uint32_t v, uint32_t now);
+    void writeInterruptLatch(uint32_t v);
+    void writeInterruptEnable(uint32_t v, uint32_t now);
+    void setGfxMode(uint32_t mode);
+    void stopProcessorForSprites(uint32_t k, uint32_t& result);
+    uint32_t sprite_b(int n) const;
+};
+
+// Handler tables for the machine: tags 0x80 + offset for $D000-$D02E, entry 47
+// serves $D02F-$D03F (reads 0xFF). Writes of read-only registers ignore.
+extern const ReadHandler vicReadHandlers[48];
+extern const WriteHandler vicWriteHandlers[48];
+
+// Event handlers for the machine's event table (EventType Dma, VicSpriteOn,
+// VicSpriteIndex, VicChar, VicBorder, VicDma, VicCharIndex, VicGfxRead).
+uint32_t vicDmaEvent(C64& c64);
+uint32_t spriteOnEvent(C64& c64);
+uint32_t vicSpriteIndexEvent(C64& c64);
+uint32_t charEvent(C64& c64);
+uint32_t borderEvent(C64& c64);
+uint32_t charDmaEvent(C64& c64);
+uint32_t charIndexEvent(C64& c64);
+uint32_t rasterLineEvent(C64& c64);
+
+// I/O1 and I/O2 with nothing in the expansion port: the VIC-II's bus byte.
+uint32_t readOpenBus(C64& c64, uint32_t address);
