@@ -1,0 +1,202 @@
+// The text screen's cells, its three text encodings, rendering into strips
+// and the cursor.
+#include "video/text_screen.h"
+
+#include <cstring>
+
+#include "shell/globals.h"
+#include "video/display.h"
+
+uint8_t textStrip[320 * 8];
+TextScreenInput textScreenInput;
+
+TextScreen::TextScreen(const uint8_t* characterRom) : font(characterRom) {
+    cursor.set(0, 0);
+    clear();
+    renderAll();
+}
+
+void TextScreen::putCell(int value, int column, int row) {
+    int cell = row * columns + column;
+    if (cell < 0 || cell >= cells) return;
+    code[cell] = value;
+    foreground[cell] = currentForeground;
+    background[cell] = currentBackground;
+}
+
+void TextScreen::clear() {
+    for (int cell = 0; cell < cells; cell++) {
+        code[cell] = 32;
+        foreground[cell] = currentForeground;
+        background[cell] = currentBackground;
+    }
+}
+
+void TextScreen::clearRect(int column, int row, int width, int height) {
+    for (int r = row; r < row + height; r++)
+        for (int c = column; c < column + width; c++)
+            if (inside(c, r)) putCell(32, c, r);
+}
+
+void TextScreen::scrollUp(int column, int row, int width, int height) {
+    for (int r = row; r < row + height - 1; r++) {
+        for (int c = column; c < column + width; c++) {
+            if (!inside(c, r) || !inside(c, r + 1)) continue;
+            int to = r * columns + c, from = to + columns;
+            code[to] = code[from];
+            foreground[to] = foreground[from];
+            background[to] = background[from];
+        }
+    }
+    clearRect(column, row + height - 1, width, 1);
+}
+
+void TextScreen::scrollDown(int column, int row, int width, int height) {
+    for (int r = row + height - 1; r > row; r--) {
+        for (int c = column; c < column + width; c++) {
+            if (!inside(c, r) || !inside(c, r - 1)) continue;
+            int to = r * columns + c, from = to - columns;
+            code[to] = code[from];
+            foreground[to] = foreground[from];
+            background[to] = background[from];
+        }
+    }
+    clearRect(column, row, width, 1);
+}
+
+void TextScreen::invertRect(int column, int row, int width, int height) {
+    for (int r = row; r < row + height; r++)
+        for (int c = column; c < column + width; c++)
+            if (inside(c, r)) code[r * columns + c] ^= 0x80;
+}
+
+// Writes one code and moves on, wrapping past column 39.
+void TextScreen::putCode(int value, int& column, int& row) {
+    putCell(value & 0x1FF, column, row);
+    column++;
+    if (column >= columns) {
+        column = 0;
+        row++;
+    }
+}
+
+int TextScreen::print(const char* text, int column, int row, int maxCharacters) {
+    int startColumn = column;
+    int taken = 0;
+    const signed char* p = reinterpret_cast<const signed char*>(text);
+    while (*p && taken < maxCharacters) {
+        int byte = *p++;
+        taken++;
+        int value;
+        if (byte >= 'A' && byte <= 'Z') {
+            value = byte - 'A' + 1;
+        } else if (byte >= 'a' && byte <= 'z') {
+            value = byte + 160;
+        } else if (byte == '\\') {
+            value = 77;
+        } else if (byte == '@') {
+            value = 0;
+        } else if (byte == '[') {
+            value = 27;
+        } else if (byte == ']') {
+            value = 29;
+        } else if (byte == '|') {
+            value = 66;
+        } else if (byte == '\n') {
+            column = startColumn;
+            row++;
+            continue;
+        } else if (byte == -1) {
+            // An escape directly before the end writes nothing.
+            if (!*p) break;
+            value = *p++;
+        } else {
+            value = byte;
+        }
+        putCode(value, column, row);
+    }
+    return uint8_t(*p);
+}
+
+int TextScreen::printPetscii(const char* text, int column, int row, int maxCharacters) {
+    int taken = 0;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+    while (*p && taken < maxCharacters) {
+        int byte = *p++;
+        taken++;
+        int value = byte;
+        if (byte >= 64 && byte <= 95) value = byte - 64;
+        else if (byte >= 96 && byte <= 127) value = byte - 32;
+        else if (byte <= 31) value = byte + 128;
+        else if (byte >= 160 && byte <= 191) value = byte - 64;
+        else if (byte >= 192 && byte <= 254) value = byte - 128;
+        else if (byte == 255) value = 94;
+        putCode(value, column, row);
+    }
+    return *p;
+}
+
+int TextScreen::printUppercase(const char* text, int column, int row, int maxCharacters) {
+    int taken = 0;
+    const signed char* p = reinterpret_cast<const signed char*>(text);
+    while (*p && taken < maxCharacters) {
+        int byte = *p++;
+        taken++;
+        int value;
+        if (byte >= 'A' && byte <= 'Z') value = byte - 'A' + 1;
+        else if (byte >= 'a' && byte <= 'z') value = byte - 'a' + 1;
+        else if (byte == '\\') value = 77;
+        else if (byte == '@') value = 0;
+        else if (byte == '[') value = 27;
+        else if (byte == ']') value = 29;
+        else if (byte == '|') value = 66;
+        else value = byte;
+        putCode(value, column, row);
+    }
+    return uint8_t(*p);
+}
+
+void TextScreen::renderRows(int firstRow, int count) {
+    if (!visible) return;
+    for (int row = firstRow; row < firstRow + count; row++) {
+        if (row < 0 || row >= rows) continue;
+        for (int c = 0; c < columns; c++) {
+            int cell = row * columns + c;
+            int glyph = code[cell] & 0x1FF;
+            uint8_t fg = uint8_t(foreground[cell] & 15), bg = uint8_t(background[cell] & 15);
+            for (int r = 0; r < 8; r++) {
+                uint8_t bits = font ? font[glyph * 8 + r] : 0;
+                uint8_t* out = textStrip + r * 320 + c * 8;
+                for (int b = 0; b < 8; b++) out[b] = (bits & (0x80 >> b)) ? fg : bg;
+            }
+        }
+        if (gDisplay) gDisplay->blitStrip(textStrip, row * 8);
+    }
+}
+
+void TextScreen::present() {
+    if (visible && autoPresent) presentIfDrawn();
+}
+
+void TextScreen::showCursor() {
+    if (cursorShown || !inside(cursor.column, cursor.row)) return;
+    cursorShown = 1;
+    int cell = cursor.row * columns + cursor.column;
+    savedCode = code[cell];
+    savedBackground = background[cell];
+    savedForeground = foreground[cell];
+    code[cell] ^= 0x80;
+    background[cell] = 8;
+    renderRows(cursor.row, 1);
+}
+
+void TextScreen::hideCursor() {
+    if (!cursorShown) return;
+    cursorShown = 0;
+    if (!inside(cursor.column, cursor.row)) return;
+    int cell = cursor.row * columns + cursor.column;
+    code[cell] = savedCode;
+    background[cell] = savedBackground;
+    foreground[cell] = savedForeground;
+    renderRows(cursor.row, 1);
+}
