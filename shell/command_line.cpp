@@ -1,0 +1,85 @@
+// The command line: "VRN [file[,index]] [-cfg name] [-fastload] [-normalload]
+// [-autorun] [-manualrun] [-window] [-hardsid id]", options without regard to
+// case, arguments in their order.
+#include <strings.h>
+
+#include <cstdio>
+
+#include "shell/path_names.h"
+#include "shell/session.h"
+#include "shell/startup_log.h"
+
+namespace {
+const char* const kSyntax =
+    "VRN [filename.{prg/p00/p01/t64/d64/g41/g64/tap/crt/c64}[,index]] \n"
+    " [-cfg filename] [-fastload] [-normalload] [-autorun] [-manualrun] [-window] [-hardsid id]\n";
+}  // namespace
+
+void EmulatorSession::setCommandLine(const String& folder, int argc, const char* const argv[]) {
+    programFolder = folder;
+    arguments.clear();
+    for (int i = 1; i < argc; i++) arguments.add(new String(argv[i]));
+}
+
+void EmulatorSession::parseCommandLine() {
+    std::lock_guard<std::mutex> guard(sessionLink.lock);
+    SessionFiles& f = sessionLink.files;
+    for (int i = 0; i < arguments.count(); i++) {
+        const String& argument = *arguments.at(i);
+        const char* a = argument.c_str();
+        if (strcasecmp(a, "?") == 0) {
+            syntaxError = 1;
+            appendStartupLog("\nSYNTAX:\n");
+            appendStartupLog(kSyntax);
+        } else if (strcasecmp(a, "-NORMALLOAD") == 0) {
+            f.fastLoad = 0;
+        } else if (strcasecmp(a, "-FASTLOAD") == 0) {
+            f.fastLoad = 1;
+        } else if (strcasecmp(a, "-MANUALRUN") == 0) {
+            f.autoRun = 0;
+        } else if (strcasecmp(a, "-AUTORUN") == 0) {
+            f.autoRun = 1;
+        } else if (strcasecmp(a, "-WINDOW") == 0) {
+            // accepted, no effect
+        } else if (strcasecmp(a, "-CFG") == 0) {
+            if (i + 1 < arguments.count()) configFile = *arguments.at(++i);
+        } else if (strcasecmp(a, "-HARDSID") == 0) {
+            if (i + 1 < arguments.count()) ++i;  // the card number is not used
+        } else {
+            String name;
+            int index, hasComma;
+            cutIndexSuffix(argument, name, index, hasComma);
+            FileType type = getFileType(name);
+            switch (type) {
+            case FileType::Prg:
+            case FileType::P00:
+            case FileType::T64:
+            case FileType::D64:
+            case FileType::Tap:
+            case FileType::G64:
+                f.autostartIndex = index;
+                f.autostartFile = name;
+                f.programBrowseFolder = folderOfPath(name.c_str());
+                if (type == FileType::D64 || type == FileType::G64) f.diskFile = name;
+                if (type == FileType::Tap) {
+                    f.autostartDevice = 1;
+                    f.fastLoad = 0;
+                } else {
+                    f.autostartDevice = 8;
+                    f.fastLoad = 1;
+                }
+                break;
+            case FileType::Crt:
+                f.cartridgeFile = name;
+                f.cartridgeBrowseFolder = folderOfPath(name.c_str());
+                break;
+            case FileType::State:
+                f.snapshotFile = name;
+                f.snapshotBrowseFolder = folderOfPath(name.c_str());
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}

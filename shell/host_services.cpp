@@ -1,0 +1,35 @@
+#include "shell/host_services.h"
+
+#include <atomic>
+
+#include "shell/startup_log.h"
+
+namespace {
+void noStatusText(const char*) {}
+void noLed(int) {}
+void noMessageBox(const char*, const char*) {}
+int notFullScreen() { return 0; }
+
+std::atomic<int> activeState{1};
+int ledState = 0;  // the last state put on the LED; emulation thread only
+}  // namespace
+
+HostServices hostServices = {noStatusText, noLed, noMessageBox, notFullScreen};
+
+void setStatusText(const char* text) { hostServices.statusText(text ? text : ""); }
+
+void setDriveLed(int on) {
+    on = on ? 1 : 0;
+    if (on == ledState) return;
+    ledState = on;
+    hostServices.scrollLockLed(on);
+}
+
+void driveLedOff() { setDriveLed(0); }
+
+void setAppActive(int state) { activeState.store(state ? 1 : 0); }
+int appActive() { return activeState.load(); }
+
+int hideFullScreenCursor() { return hostServices.fullScreenActive() ? 1 : 0; }
+
+void showStartupLog() { hostServices.messageBox("Varno", startupLogText().c_str()); }

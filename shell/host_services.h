@@ -1,0 +1,38 @@
+// What the emulation side asks of the window, and the window's calls into the
+// input side: status text, the drive LED on Scroll Lock, OK message boxes,
+// application activation and the full-screen cursor. The window layer (host/)
+// fills in HostServices at start-up; until then, and in tests, every call does
+// nothing (a message box returns at once).
+#pragma once
+
+struct HostServices {
+    // Shows text in the status bar's text pane. Posted: never waits for the
+    // window thread.
+    void (*statusText)(const char* text);
+    // Lights or darkens the Scroll Lock LED (or the status bar's "SCRL" pane
+    // where the X server does not allow the LED).
+    void (*scrollLockLed)(int on);
+    // An OK message box on the frame titled `title`; returns when it is
+    // closed (the emulation thread waits for it).
+    void (*messageBox)(const char* title, const char* text);
+    // The active display mode is full screen (the cursor is hidden over it).
+    int (*fullScreenActive)();
+};
+
+// host_services.cpp
+// The services in use; the window layer replaces the members it provides.
+extern HostServices hostServices;
+
+// Shows text in the first pane of the status bar.
+void setStatusText(const char* text);
+// Mirrors a drive LED on Scroll Lock: the LED follows changes of `on`,
+// starting from off.
+void setDriveLed(int on);
+void driveLedOff();
+// The frame's activation handler passes the activation state (0 inactive).
+void setAppActive(int state);
+int appActive();
+// 1 (and the cursor hidden) while the active display mode is full screen.
+int hideFullScreenCursor();
+// The whole start-up log in an OK box titled "Varno".
+void showStartupLog();

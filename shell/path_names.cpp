@@ -1,0 +1,62 @@
+#include "shell/path_names.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+FileType getFileType(const String& path) {
+    int n = path.length();
+    if (n < 4) return FileType::Other;
+    char ext[5];
+    for (int i = 0; i < 4; i++) ext[i] = char(std::toupper((unsigned char)path[n - 4 + i]));
+    ext[4] = 0;
+    std::string e(ext);
+    if (e == ".PRG") return FileType::Prg;
+    if (e[0] == '.' && e[1] == 'P' && std::isdigit((unsigned char)e[2]) && std::isdigit((unsigned char)e[3]))
+        return FileType::P00;
+    if (e == ".T64") return FileType::T64;
+    if (e == ".D64") return FileType::D64;
+    if (e == ".TAP") return FileType::Tap;
+    if (e == ".CRT") return FileType::Crt;
+    if (e == ".G64" || e == ".G41") return FileType::G64;
+    if (e == ".C64") return FileType::State;
+    return FileType::Other;
+}
+
+String folderOfPath(const char* path) {
+    if (!path) return String();
+    std::string p(path);
+    size_t slash = p.rfind('/');
+    if (slash == std::string::npos) return String();
+    return String(p.substr(0, slash + 1).c_str());
+}
+
+void splitPath(const String& path, String& folder, String& file) {
+    folder = folderOfPath(path.c_str());
+    file = String(path.c_str() + folder.length());
+}
+
+void cutIndexSuffix(const String& argument, String& name, int& index, int& hasComma) {
+    std::string a(argument.c_str());
+    size_t comma = a.rfind(',');
+    hasComma = comma != std::string::npos && a.find('/', comma) == std::string::npos;
+    index = 9999;
+    if (!hasComma) {
+        name = argument;
+        return;
+    }
+    name = String(a.substr(0, comma).c_str());
+    int value;
+    if (std::sscanf(a.c_str() + comma, ",%d", &value) == 1) index = value;
+}
+
+String programFolderOfProcess() {
+    std::string buffer(4096, '\0');
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0) return String();
+    buffer.resize(size_t(n));
+    return folderOfPath(buffer.c_str());
+}

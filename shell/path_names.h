@@ -1,0 +1,32 @@
+// Names of host files: their type by extension, their folder, and the
+// ",index" suffix of command-line file arguments. Paths use "/" only.
+#pragma once
+#include "foundation/string.h"
+
+// The kind of a file by its last four characters, upper-cased.
+enum class FileType : int {
+    Prg = 0,    // ".PRG"
+    P00 = 1,    // ".P" and two digits
+    T64 = 2,
+    D64 = 3,
+    Tap = 4,
+    Crt = 5,
+    G64 = 6,    // ".G64" or ".G41"
+    Other = 7,  // also names shorter than four characters
+    State = 8,  // ".C64"
+};
+
+// path_names.cpp
+FileType getFileType(const String& path);
+// The path up to and including its last "/"; "" when there is none. A file
+// in the root gives "/".
+String folderOfPath(const char* path);
+// folder = the path up to and including its last "/", file = the rest.
+void splitPath(const String& path, String& folder, String& file);
+// A command-line file argument "name,index": the name is the text before the
+// last comma when no "/" follows that comma, else the whole argument; index
+// is the number after the comma (9999 when there is no comma or no number).
+void cutIndexSuffix(const String& argument, String& name, int& index, int& hasComma);
+// The folder of the running program file (from the process's own executable
+// link), ending in "/"; "" when it cannot be read.
+String programFolderOfProcess();
