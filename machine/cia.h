@@ -65,10 +65,11 @@ public:
     // cia.cpp: construction, reset, frame end, event group
     // chip 0 is CIA1 ($DC00, IRQ), chip 1 CIA2 ($DD00, NMI).
     Cia6526(C64& machine, int chip);
+    Cia6526(const Cia6526&) = delete;
+    Cia6526& operator=(const Cia6526&) = delete;
     void reset();                               // resetCia1 / resetCia2
-    void rebaseFrame(uint32_t cyclesFrame);     // pending times at or past the frame length move back
+    void rebaseFrame(uint32_t cyclesFrame);     // pending times move back a frame; Load fields cleared
     void updateEvents();                        // recomputes groupCy / groupType
-    void scheduleEvent(uint32_t time, uint32_t type);
 
     // cia_timers.cpp: timer underflows, the control pipeline, latches, PB6/PB7
     uint32_t timerValue(int t, uint32_t now) const;   // live value, 16 bit
@@ -78,13 +79,15 @@ public:
     void clearPB(int t);                         // end of a one-cycle pulse
     void writeControl(int t, uint32_t value, uint32_t now);
     void writeLatch(int t, int high, uint32_t value, uint32_t now);
+    // A timer whose underflows somebody watches is never parked in null run.
+    bool timerWatched(int t) const;
 
     // cia_interrupts.cpp: ICR, check event, serial register
     uint32_t readIcr();
     void writeIcr(uint32_t value, uint32_t now);
     void checkInterrupt(uint32_t now);            // the CheckIrq / CheckNmi event
     void raiseFlag(uint32_t bit, uint32_t now);   // sets a flag, check at now + 1 when enabled
-    void writeSdr(uint32_t value);
+    void writeSdr(uint32_t value, uint32_t now);
 
     // cia_tod.cpp: time-of-day clock
     void todTick();
