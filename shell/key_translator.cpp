@@ -125,8 +125,3 @@ PcKeyCode KeyTranslator::waitForKeyPress(int timeoutTicks, unsigned startTick) {
     }
     return last;
 }
-
-// Stand-ins until the key rings are linked in: no codes, no resets. The rings'
-// own definitions replace these.
-__attribute__((weak)) PcKeyCode pollHostKeyCode() { return 0; }
-__attribute__((weak)) unsigned liveRingResetCount() { return 0; }

@@ -9,9 +9,7 @@
 
 #include "shell/host_keys.h"
 
-// The emulation thread's end of the key rings (shell/key_event_queue.h):
-// the injected ring first, then the live one; 0 when both are empty.
-PcKeyCode pollHostKeyCode();
+#include "shell/key_event_queue.h"
 
 // A key event and its character; {-1, -1} means no event.
 struct KeyEvent {
@@ -67,8 +65,3 @@ private:
     Source source;
     unsigned ringResetsSeen = 0;
 };
-
-// The number of times the live ring was emptied under its reader by an
-// injection (shell/key_event_queue.h); the translator forgets its modifiers
-// when it moves.
-unsigned liveRingResetCount();
