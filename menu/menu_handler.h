@@ -7,6 +7,7 @@
 #pragma once
 #include "foundation/ptr_list.h"
 #include "foundation/string.h"
+#include "video/text_screen.h"
 
 class StateWriter;
 class StateReader;
@@ -17,12 +18,6 @@ struct FolderEntry {
     int imageType = -1;  // -1 until known
 };
 using FolderEntryList = OwningPtrList<FolderEntry>;
-
-// A cell of a text screen: column, row.
-struct CellPos {
-    int column;
-    int row;
-};
 
 class MenuHandler {
 public:

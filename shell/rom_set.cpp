@@ -9,9 +9,6 @@
 
 #include "foundation/host_directory.h"
 #include "shell/configuration.h"
-#include "shell/rom_set_target.h"
-#include "shell/startup_log.h"
-#include "shell/host_services.h"
 
 namespace {
 
@@ -192,15 +189,4 @@ void Configuration::readRomSetList() {
         if (entry->folder == ROMPATH) romSetIndex = i;
     }
     std::fclose(file);
-}
-
-int Configuration::loadRomSet() {
-    RomSetImages images = readRomSetImages(ROMPATH, programFolder);
-    applyRomSet(images);
-    for (const String& text : images.missing) {
-        appendStartupLog(text.c_str());
-        appendStartupLog("\n");
-    }
-    if (!images.missing.empty()) setStatusText(images.missing.front().c_str());
-    return 1;
 }

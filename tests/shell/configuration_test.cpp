@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -21,11 +22,19 @@ void writeText(const std::string& path, const std::string& text) { std::ofstream
 struct ConfigTest : ::testing::Test {
     TempFolder folder;
     Configuration config;
+    uint8_t savedKeyMap[512];
     void SetUp() override {
         ConfigTables::resetToDefaults();
+        ConfigTables::getKeyMapBlock(savedKeyMap);
+        uint8_t unmapped[512];
+        memset(unmapped, 0xFF, sizeof unmapped);
+        ConfigTables::setKeyMapBlock(unmapped);
         config.programFolder = String((folder.path + "/").c_str());
     }
-    void TearDown() override { ConfigTables::resetToDefaults(); }
+    void TearDown() override {
+        ConfigTables::resetToDefaults();
+        ConfigTables::setKeyMapBlock(savedKeyMap);
+    }
     void loadText(const std::string& text) {
         writeText(folder / "C64.CFG", text);
         config.load(String());

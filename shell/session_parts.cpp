@@ -1,0 +1,258 @@
+#include "shell/session_parts.h"
+
+#include "foundation/state_file.h"
+#include "machine/c64.h"
+#include "media/cartridge.h"
+#include "shell/configuration.h"
+#include "shell/globals.h"
+#include "shell/key_translator.h"
+#include "video/display.h"
+
+#if __has_include("sound/sound_output.h")
+#include "sound/sound_output.h"
+#define VRN_HAVE_SOUND_OUTPUT 1
+#endif
+#if __has_include("shell/input_links.h")
+#include "shell/input_handler.h"
+#include "shell/input_links.h"
+#define VRN_HAVE_INPUT_LINKS 1
+#endif
+#if __has_include("media/image_handler.h")
+#include "media/image_handler.h"
+#define VRN_HAVE_IMAGE_HANDLER 1
+#endif
+#if __has_include("video/avi_writer.h")
+#include "video/avi_writer.h"
+#define VRN_HAVE_AVI 1
+#endif
+
+namespace {
+// Member calls that only some stages of the machine offer.
+template <class M>
+void machineSave(M& machine, StateWriter& writer) {
+    if constexpr (requires { machine.saveState(writer); }) machine.saveState(writer);
+}
+template <class M>
+void machineLoad(M& machine, StateReader& reader) {
+    if constexpr (requires { machine.loadState(reader); }) machine.loadState(reader);
+}
+}  // namespace
+
+void saveMachineState(StateWriter& writer) {
+    if (gC64) machineSave(*gC64, writer);
+}
+void loadMachineState(StateReader& reader) {
+    if (gC64) machineLoad(*gC64, reader);
+}
+
+void createSoundOutput(Configuration& config) {
+#ifdef VRN_HAVE_SOUND_OUTPUT
+    gSoundOutput = new SoundOutput(config.SOUNDMODE);
+    config.SOUNDMODE = gSoundOutput->chosenDevice();
+#else
+    (void)config;
+#endif
+}
+
+void deleteSoundOutput() {
+#ifdef VRN_HAVE_SOUND_OUTPUT
+    delete gSoundOutput;
+#endif
+    gSoundOutput = nullptr;
+}
+
+void createInputHandler(Configuration& config) {
+#ifdef VRN_HAVE_INPUT_LINKS
+    gInputHandler = new InputHandler(config, *gKeyTranslator, programInputLinks());
+#else
+    (void)config;
+#endif
+}
+
+void deleteInputHandler() {
+#ifdef VRN_HAVE_INPUT_LINKS
+    delete gInputHandler;
+#endif
+    gInputHandler = nullptr;
+}
+
+void processInput() {
+#ifdef VRN_HAVE_INPUT_LINKS
+    if (gInputHandler) gInputHandler->processFrameInput();
+#else
+    // No input handler yet: the rings are still emptied so they never fill.
+    if (gKeyTranslator)
+        while (gKeyTranslator->nextKeyCode()) {
+        }
+#endif
+}
+
+int inputPaused() {
+#ifdef VRN_HAVE_INPUT_LINKS
+    return gInputHandler && gInputHandler->paused;
+#else
+    return 0;
+#endif
+}
+
+void pauseSound() {
+#ifdef VRN_HAVE_SOUND_OUTPUT
+    if (gSoundOutput) gSoundOutput->pause();
+#endif
+}
+
+void pumpSound() {
+#ifdef VRN_HAVE_SOUND_OUTPUT
+    if (gSoundOutput) gSoundOutput->pumpFrame();
+#endif
+}
+
+int startWav(const String& path) {
+#ifdef VRN_HAVE_SOUND_OUTPUT
+    if (!gSoundOutput) return 0;
+    if (gSoundOutput->isRecordingWav()) gSoundOutput->finishWav();
+    gSoundOutput->startWav(path);
+    return gSoundOutput->isRecordingWav();
+#else
+    (void)path;
+    return 0;
+#endif
+}
+
+void stopWav() {
+#ifdef VRN_HAVE_SOUND_OUTPUT
+    if (gSoundOutput) gSoundOutput->finishWav();
+#endif
+}
+
+int wavRecording() {
+#ifdef VRN_HAVE_SOUND_OUTPUT
+    return gSoundOutput && gSoundOutput->isRecordingWav();
+#else
+    return 0;
+#endif
+}
+
+int startAvi(const String& path) {
+#ifdef VRN_HAVE_AVI
+    if (isAviRecording()) stopAviRecording();
+    startAviRecording(path.c_str());
+    return isAviRecording();
+#else
+    (void)path;
+    return 0;
+#endif
+}
+
+void stopAvi() {
+#ifdef VRN_HAVE_AVI
+    stopAviRecording();
+#endif
+}
+
+int aviRecording() {
+#ifdef VRN_HAVE_AVI
+    return isAviRecording();
+#else
+    return 0;
+#endif
+}
+
+void attachStartupCartridge(const String& path) {
+#ifdef VRN_HAVE_IMAGE_HANDLER
+    gImageHandler->attachCartridge(path);
+    if (!Cartridge::isEnabled(*gC64)) Cartridge::setEnabled(*gC64, 1);
+#else
+    (void)path;
+#endif
+}
+
+void attachCartridge(const String& path) {
+#ifdef VRN_HAVE_IMAGE_HANDLER
+    gImageHandler->attachCartridge(path);
+    Cartridge::setEnabled(*gC64, 1);
+#else
+    (void)path;
+#endif
+}
+
+void cartridgePowerOn() { Cartridge::handleSignal(*gC64, CartridgePowerOn); }
+
+void createImageHandler() {
+#ifdef VRN_HAVE_IMAGE_HANDLER
+    gImageHandler = new ImageHandler;
+#endif
+}
+
+void deleteImageHandler() {
+#ifdef VRN_HAVE_IMAGE_HANDLER
+    delete gImageHandler;
+#endif
+    gImageHandler = nullptr;
+}
+
+void loadReuFile() {
+#ifdef VRN_HAVE_IMAGE_HANDLER
+    gImageHandler->loadReuFile();
+#endif
+}
+
+void saveReuAndCartridge() {
+#ifdef VRN_HAVE_IMAGE_HANDLER
+    gImageHandler->saveReuFile();
+    gImageHandler->saveCartridgeBack();
+#endif
+}
+
+void resetTraps() {
+#ifdef VRN_HAVE_IMAGE_HANDLER
+    gImageHandler->resetTraps();
+#endif
+}
+
+void attachDiskImage(const String& path, int device) {
+#ifdef VRN_HAVE_IMAGE_HANDLER
+    gImageHandler->attachDiskImage(path, device);
+#else
+    (void)path;
+    (void)device;
+#endif
+}
+
+void autostartDisk(const SessionFiles& f) {
+#ifdef VRN_HAVE_IMAGE_HANDLER
+    gImageHandler->autostartDisk(f.autostartFile, f.autostartDevice, f.fastLoad, f.autoRun);
+#else
+    (void)f;
+#endif
+}
+
+void autostartProgram(const SessionFiles& f) {
+#ifdef VRN_HAVE_IMAGE_HANDLER
+    gImageHandler->autostartProgram(f.autostartFile, f.autostartIndex, f.autostartDevice, f.fastLoad, f.autoRun);
+#else
+    (void)f;
+#endif
+}
+
+void advanceMediaFrame() {
+#ifdef VRN_HAVE_IMAGE_HANDLER
+    gImageHandler->advanceFrame();
+#endif
+}
+
+void saveImageHandlerState(StateWriter& writer) {
+#ifdef VRN_HAVE_IMAGE_HANDLER
+    gImageHandler->saveState(writer);
+#else
+    (void)writer;
+#endif
+}
+
+void loadImageHandlerState(StateReader& reader) {
+#ifdef VRN_HAVE_IMAGE_HANDLER
+    gImageHandler->loadState(reader);
+#else
+    (void)reader;
+#endif
+}

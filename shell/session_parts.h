@@ -1,0 +1,52 @@
+// The session's calls into the objects whose own work comes with other parts
+// of the program (sound output, input handler, image handler, AVI writer):
+// one place that connects them, each call doing nothing while its object is
+// not there.
+#pragma once
+#include "foundation/string.h"
+#include "shell/session_link.h"
+
+class Configuration;
+class StateWriter;
+class StateReader;
+
+// session_parts.cpp
+void createSoundOutput(Configuration& config);
+void createInputHandler(Configuration& config);
+void createImageHandler();
+void deleteImageHandler();
+void deleteInputHandler();
+void deleteSoundOutput();
+
+// Input handler: the frame's input step and its pause flag.
+void processInput();
+int inputPaused();
+
+// Sound output.
+void pauseSound();
+void pumpSound();
+int startWav(const String& path);  // 1 when the recording runs afterwards
+void stopWav();
+int wavRecording();
+
+// AVI recording.
+int startAvi(const String& path);  // 1 when the recording runs afterwards
+void stopAvi();
+int aviRecording();
+
+// Image handler and cartridge.
+void attachStartupCartridge(const String& path);
+void attachCartridge(const String& path);
+void cartridgePowerOn();
+void loadReuFile();
+void saveReuAndCartridge();
+void resetTraps();
+void attachDiskImage(const String& path, int device);
+void autostartDisk(const SessionFiles& files);
+void autostartProgram(const SessionFiles& files);
+void advanceMediaFrame();
+void saveImageHandlerState(StateWriter& writer);
+void loadImageHandlerState(StateReader& reader);
+// The machine's "C64" section, when the machine has it.
+void saveMachineState(StateWriter& writer);
+void loadMachineState(StateReader& reader);

@@ -1,0 +1,401 @@
+// The session's run: start-up, the reconfiguration block, the main loop and
+// the shut-down. Everything here runs on the emulation thread.
+#include <cstdio>
+#include <string>
+
+#include "drive/c1541.h"
+#include "foundation/frame_timer.h"
+#include "foundation/state_file.h"
+#include "machine/c64.h"
+#include "menu/menu_handler.h"
+#include "monitor/mc_monitor.h"
+#include "shell/configuration.h"
+#include "shell/globals.h"
+#include "shell/host_services.h"
+#include "shell/key_translator.h"
+#include "shell/multi_play.h"
+#include "shell/rom_set_target.h"
+#include "shell/session.h"
+#include "shell/session_parts.h"
+#include "shell/startup_log.h"
+#include "video/display.h"
+#include "video/text_screen.h"
+#include "video/video_output.h"
+
+namespace {
+
+C1541* driveAt(int index) { return gC64 && index >= 0 && index < 4 ? gC64->drive[index] : nullptr; }
+
+void fillDisplayLinks(Display& display) {
+    DisplayLinks& links = display.links;
+    links.driveCount = [] { return gC64 ? gC64->getDriveCount() : 0; };
+    links.driveLed = [](int d) { C1541* drive = driveAt(d); return drive ? drive->isLedOn() : 0; };
+    links.driveHeadMode = [](int d) { C1541* drive = driveAt(d); return drive ? drive->getHeadMode() : 2; };
+    links.driveHalfTrack = [](int d) { C1541* drive = driveAt(d); return drive ? drive->getHalfTrack() : 36; };
+    links.driveInactive = [](int d) { C1541* drive = driveAt(d); return drive ? drive->isInactive() : 1; };
+}
+
+// The message boxes of the session are drawn on the overlay screen the input
+// handler gives the display; without one the text goes to the status bar.
+void messageBox(const char* text) {
+    if (gDisplay && gDisplay->links.overlay)
+        gDisplay->links.overlay->messageBox(text);
+    else
+        setStatusText(text);
+}
+void shortDelay() {
+    if (gDisplay && gDisplay->links.overlay) gDisplay->links.overlay->shortDelay();
+}
+int askYesNo() { return gDisplay && gDisplay->links.overlay ? gDisplay->links.overlay->askYesNo() : 0; }
+
+int anyDriveBusy() {
+    for (int i = 0; i < gC64->getDriveCount(); i++) {
+        C1541* drive = driveAt(i);
+        if (drive && !drive->isInactive() && (drive->getHeadMode() == 0 || drive->getHeadMode() == 1))
+            return 1;
+    }
+    return 0;
+}
+
+void teardown(EmulatorSession& session);
+
+}  // namespace
+
+void applyRomSet(const RomSetImages& images) {
+    if (!gC64) return;
+    if (!images.kernal.empty()) gC64->loadRom(0xE000, uint32_t(images.kernal.size()), images.kernal.data());
+    if (!images.basic.empty()) gC64->loadRom(0xA000, uint32_t(images.basic.size()), images.basic.data());
+    if (!images.chars.empty()) gC64->loadRom(0xD000, uint32_t(images.chars.size()), images.chars.data());
+    if (images.c1541.empty()) return;
+    MemoryExpansionRecord records[kMaxRamAreas + 1];
+    int count = 0;
+    for (const RomArea& area : images.areas)
+        if (count < kMaxRamAreas + 1) records[count++] = {area.kind, area.start, area.length};
+    int size = int(images.c1541.size());
+    for (int i = 0; i < gC64->getDriveCount(); i++) {
+        C1541* drive = driveAt(i);
+        if (!drive) continue;
+        if (images.c1541AreasReplace) drive->setMemoryExpansion(records, count);
+        drive->loadRom(0x10000 - size, size, images.c1541.data());
+    }
+}
+
+int Configuration::loadRomSet() {
+    RomSetImages images = readRomSetImages(ROMPATH, programFolder);
+    applyRomSet(images);
+    // A missing ROM leaves a dead machine: say which file and where it was
+    // looked for, in the log and the status bar.
+    for (const String& text : images.missing) {
+        appendStartupLog(text.c_str());
+        appendStartupLog("\n");
+    }
+    if (!images.missing.empty()) setStatusText(images.missing.front().c_str());
+    return 1;
+}
+
+void EmulatorSession::run() {
+    leftoverTeardown = teardown;
+    startUp();
+    if (!syntaxError) runMainLoop();
+    shutDown();
+}
+
+void EmulatorSession::startUp() {
+    appendStartupLog(kBannerLines);
+    appendStartupLog("Version Build May 1st 2007");
+    appendStartupLog(" - Linux/GTK\n");
+    appendStartupLog("Version HARDSID\n");
+    appendStartupLog("\n");
+
+    gConfiguration = new Configuration;
+    gConfiguration->programFolder = programFolder;
+    gConfiguration->load(String());
+    parseCommandLine();
+    if (configFile.length()) gConfiguration->load(configFile);
+    max1541Speed = gConfiguration->MAX1541SPEED;
+    jamPrompt = JamPrompt();
+    if (syntaxError) {
+        showStartupLog();
+        return;
+    }
+    Configuration& cfg = *gConfiguration;
+
+    gC64 = new C64;
+    gKeyTranslator = new KeyTranslator;
+    gDisplay = new Display(cfg.SCREENMODE);
+    cfg.SCREENMODE = gDisplay->screenModeIndex();
+    gDisplay->updateMode = cfg.UPDATEMODE;
+    gDisplay->skipFrames = cfg.SKIPFRAMES;
+    gDisplay->syncRate = cfg.SYNCRATE;
+    fillDisplayLinks(*gDisplay);
+    createSoundOutput(cfg);
+    createInputHandler(cfg);
+    createImageHandler();
+    gMenuHandler = new MenuHandler;
+    gMcMonitor = new McMonitor;
+    gMultiPlay = new MultiPlay;
+    started = 1;
+    sessionLink.sessionActive.store(1);
+
+    gC64->sid.setModel(cfg.SIDVERSION);
+    gC64->sid.setFilterParameters(cfg.SIDPARFGAIN, cfg.SIDPARFBASE, cfg.SIDPARDGAIN, cfg.SIDPARDBASE);
+    gC64->setDriveCount(cfg.NR1541DRIVES < 1 ? 1 : cfg.NR1541DRIVES);
+    cfg.loadRomSet();
+    if (cfg.CARTLOAD.length() && cfg.CARTENABLE) attachStartupCartridge(cfg.CARTLOAD);
+    reconfigure();
+}
+
+void EmulatorSession::reconfigure() {
+    Configuration& cfg = *gConfiguration;
+    SessionFiles files = sessionLink.copyFiles();
+    if (files.cartridgeFile.length()) {
+        attachCartridge(files.cartridgeFile);
+        if (files.cartridgeBrowseFolder.length()) gMenuHandler->cartridgeFolder = files.cartridgeBrowseFolder;
+    }
+    gC64->sid.setFilterEnabled(cfg.SIDFILTERENABLE);
+    gC64->reuSetSize(cfg.REUSIZE);
+    gC64->reuSetEnabled(cfg.REUENABLE);
+    loadReuFile();
+    gC64->setSystemMode(SystemMode(cfg.SYSTEMMODE));
+    gC64->setResetMemoryPattern(cfg.RESETMEMORYPATTERN);
+    int cyclesPerFrame = gC64->getCyclesPerFrame();
+    FrameTimer::setFrameRate(double(gC64->getSystemFrequency()) / cyclesPerFrame);
+    // The speed budget belongs to the system mode's frame length.
+    updateFrameCycles(cyclesPerFrame);
+    lastCyclesPerFrame = cyclesPerFrame;
+    if (C1541* drive = driveAt(0)) drive->powerOn();
+    gC64->hardReset();
+    cartridgePowerOn();
+    resetTraps();
+    if (files.diskFile.length()) attachDiskImage(files.diskFile, 8);
+    if (files.autostartFile.length()) {
+        if (files.autostartDevice >= 8 && files.autostartIndex == 9999) {
+            autostartDisk(files);
+        } else if (files.autostartIndex >= 0) {
+            if (files.autostartIndex == 9999) {
+                files.autostartIndex = 0;
+                std::lock_guard<std::mutex> guard(sessionLink.lock);
+                sessionLink.files.autostartIndex = 0;
+            }
+            autostartProgram(files);
+        }
+        if (files.programBrowseFolder.length()) gMenuHandler->programFolder = files.programBrowseFolder;
+    }
+    if (files.snapshotFile.length()) {
+        StateReader reader(files.snapshotFile);
+        loadMachineState(reader);
+        loadImageHandlerState(reader);
+        gMenuHandler->loadMenuState(reader);
+        if (files.snapshotBrowseFolder.length()) gMenuHandler->stateFolder = files.snapshotBrowseFolder;
+    }
+    frameTick = FrameTimer::frameTick();
+    gC64->runUntil(0);
+}
+
+void EmulatorSession::saveProgram(const SessionFiles& files) {
+    if (!files.autostartFile.length()) return;
+    messageBox("Program saving");
+    uint8_t* ram = new uint8_t[65536];
+    gC64->readRam(0, 65536, ram);
+    std::vector<uint8_t> image = basicProgramImage(ram);
+    delete[] ram;
+    const char* result = "No program to save";
+    if (!image.empty()) {
+        result = "Program save FAILED";
+        // Written beside the target and renamed over it, so a failed write
+        // never leaves a truncated program in place of the old one.
+        String temporary = files.autostartFile + String(".tmp");
+        if (FILE* file = std::fopen(temporary.c_str(), "wb")) {
+            bool ok = std::fwrite(image.data(), 1, image.size(), file) == image.size();
+            ok = std::fclose(file) == 0 && ok;
+            if (ok && std::rename(temporary.c_str(), files.autostartFile.c_str()) == 0)
+                result = "Program saved";
+            else
+                std::remove(temporary.c_str());
+        }
+    }
+    messageBox(result);
+    shortDelay();
+    if (files.programBrowseFolder.length()) gMenuHandler->programFolder = files.programBrowseFolder;
+}
+
+void EmulatorSession::saveSnapshot(const SessionFiles& files) {
+    if (!files.snapshotFile.length()) return;
+    messageBox("Freeze saving");
+    int ok;
+    {
+        StateWriter writer(files.snapshotFile);
+        ok = writer.isOpen();
+        saveMachineState(writer);
+        saveImageHandlerState(writer);
+        gMenuHandler->saveMenuState(writer);
+        ok = writer.close() && ok;
+    }
+    messageBox(ok ? "Freeze saved" : "Freeze save FAILED");
+    shortDelay();
+    if (files.snapshotBrowseFolder.length()) gMenuHandler->stateFolder = files.snapshotBrowseFolder;
+}
+
+void EmulatorSession::takeRequests() {
+    if (SessionLink::take(sessionLink.programSaveRequest)) saveProgram(sessionLink.copyFiles());
+    if (SessionLink::take(sessionLink.snapshotSaveRequest)) saveSnapshot(sessionLink.copyFiles());
+    if (SessionLink::take(sessionLink.aviStartRequest)) {
+        SessionFiles files = sessionLink.copyFiles();
+        if (files.aviFile.length()) {
+            int running = startAvi(files.aviFile);
+            messageBox(running ? "AVI Recording Started" : "AVI Recording FAILED");
+            shortDelay();
+            setStatusText(running ? (String("AVI Recording: ") + files.aviFile).c_str() : "");
+        }
+    }
+    if (SessionLink::take(sessionLink.aviStopRequest) && aviRecording()) {
+        stopAvi();
+        messageBox("AVI Recording Stopped");
+        shortDelay();
+        setStatusText("");
+    }
+    if (SessionLink::take(sessionLink.wavStartRequest)) {
+        SessionFiles files = sessionLink.copyFiles();
+        if (files.wavFile.length()) {
+            int running = startWav(files.wavFile);
+            messageBox(running ? "Sound Sampling Started" : "Sound Sampling FAILED");
+            shortDelay();
+            setStatusText(running ? (String("Sound Sampling: ") + files.wavFile).c_str() : "");
+        }
+    }
+    if (SessionLink::take(sessionLink.wavStopRequest) && wavRecording()) {
+        stopWav();
+        messageBox("Sound Sampling Stopped");
+        shortDelay();
+        setStatusText("");
+    }
+    if (SessionLink::take(sessionLink.multiPlayRequest)) {
+        SessionFiles files = sessionLink.copyFiles();
+        gMultiPlay->start(-1, files.multiPlayFolder.c_str(), files.multiPlayFile.c_str(), 0);
+    }
+}
+
+void EmulatorSession::runMainLoop() {
+    while (!sessionLink.quitRequest.load()) {
+        if (SessionLink::take(sessionLink.reconfigureRequest)) {
+            reconfigure();
+            continue;
+        }
+        takeRequests();
+        processInput();
+        if (inputPaused()) {
+            gDisplay->redrawFrame();
+            frameTick = FrameTimer::frameTick();
+            continue;
+        }
+        runFrame();
+    }
+}
+
+void EmulatorSession::runFrame() {
+    Configuration& cfg = *gConfiguration;
+    advanceMediaFrame();
+    TurboStep turbo = nextTurboLevel(turboLevel, max1541Speed, max1541Speed ? anyDriveBusy() : 0);
+    if (turbo.showMessage) {
+        messageBox("Maximum 1541 speed");
+        pauseSound();
+    }
+    turboLevel = turbo.level;
+    // The menu's Options page or a system-mode change may have changed the
+    // frame length behind the speed budget.
+    if (gC64->getCyclesPerFrame() != lastCyclesPerFrame) {
+        lastCyclesPerFrame = gC64->getCyclesPerFrame();
+        updateFrameCycles(lastCyclesPerFrame);
+    }
+    uint32_t cyclesPerFrame = uint32_t(lastCyclesPerFrame);
+    auto breakpointAndLed = [&] {
+        if (gC64->cpu.getMode() & 0x40) {
+            gC64->cpu.clearModeBits(0x40);
+            pauseSound();
+            gMcMonitor->enter(1);
+        }
+        if (cfg.KEYLED1541ENABLE) setDriveLed(driveAt(0) ? driveAt(0)->isLedOn() : 0);
+    };
+    if (isTurboFrame(turboLevel)) {
+        gC64->runUntil(0);
+        breakpointAndLed();
+        frameTick = FrameTimer::frameTick();
+        return;
+    }
+    if (maximumSpeed.load()) {
+        while (FrameTimer::frameTick() == frameTick) gC64->runUntil(0);
+    } else if (speedPercent.load() == 100) {
+        gC64->runUntil(0);
+    } else {
+        runCycleBudget(
+            uint32_t(frameCycles.load()), cyclesPerFrame, [](uint32_t target) { gC64->runUntil(target); },
+            [] { return uint32_t(gC64->getCurrentCycle()); });
+    }
+    int jammed = (gC64->cpu.getMode() & 0x80) != 0;
+    if (jamPrompt.check(jammed)) {
+        pauseSound();
+        CpuRegisters registers;
+        gC64->getCpuRegisters(&registers);
+        char text[64];
+        std::snprintf(text, sizeof text, "CPU Halted at $%.4x. Enter MC Monitor?", unsigned(registers.PC));
+        messageBox(text);
+        if (askYesNo()) {
+            gC64->cpu.clearModeBits(0x80);
+            jamPrompt.answeredYes();
+            gMcMonitor->enter(1);
+        }
+    }
+    breakpointAndLed();
+    pumpSound();
+    gDisplay->renderAndPace(frameTick);
+    frameTick = FrameTimer::frameTick();
+}
+
+void EmulatorSession::shutDown() {
+    if (started) {
+        // No more requests from the window from here on; the quit request is
+        // cleared so the changed-disk questions below are answered, not
+        // ended by it.
+        sessionLink.sessionActive.store(0);
+        presentScreen();
+        if (gConfiguration->KEYLED1541ENABLE) driveLedOff();
+        sessionLink.quitRequest.store(0);
+        for (int i = 0; i < gC64->getDriveCount(); i++) {
+            C1541* drive = driveAt(i);
+            if (drive && drive->isDiskDirty()) {
+                gMenuHandler->currentDevice = 8 + i;
+                gMenuHandler->askSaveChangedDisk();
+            }
+        }
+        stopAvi();
+        saveReuAndCartridge();
+        gConfiguration->save(String());
+    }
+    teardown(*this);
+}
+
+namespace {
+
+void teardown(EmulatorSession& session) {
+    sessionLink.sessionActive.store(0);
+    delete gMultiPlay;
+    gMultiPlay = nullptr;
+    delete gMcMonitor;
+    gMcMonitor = nullptr;
+    delete gMenuHandler;
+    gMenuHandler = nullptr;
+    deleteImageHandler();
+    deleteInputHandler();
+    deleteSoundOutput();
+    delete gDisplay;
+    gDisplay = nullptr;
+    delete gKeyTranslator;
+    gKeyTranslator = nullptr;
+    delete gC64;
+    gC64 = nullptr;
+    delete gConfiguration;
+    gConfiguration = nullptr;
+    session.started = 0;
+}
+
+}  // namespace
