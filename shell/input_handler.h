@@ -9,7 +9,7 @@
 //
 // Everything it reaches outside itself goes through InputLinks: the session
 // connects those to the machine, display, sound, menu and media objects
-// (input_links.cpp); tests put recorders in their place.
+// (input_handler_links.cpp); tests put recorders in their place.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -111,7 +111,7 @@ public:
     // Sends one pending C64 key action (at most one a frame).
     void sendInjectedKey(unsigned tick);
 
-    // input_hotkeys.cpp
+    // input_handler_hotkeys.cpp
     // 0 when the key is no hotkey, 1 when it ran a page, the monitor, the
     // picker or a recording toggle, 2 when it changed a state with a message.
     int executeHotkey(int keyCode, int character);
@@ -186,7 +186,7 @@ private:
     void mapKeyAndRestore(unsigned code);
     void quickSave();
     void quickLoad();
-    // input_hotkeys.cpp
+    // input_handler_hotkeys.cpp
     void advancePortHotkey(int portNumber);
     void namedSnapshotSave();
     // input_handler_ports.cpp
