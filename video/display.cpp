@@ -23,12 +23,18 @@ int inWindow(const DisplayMode& mode, int y) { return y >= mode.firstLine && y <
 
 }  // namespace
 
-Display::Display(int screenMode) : machine(machineDisplayLink()) { construct(screenMode); }
-
 Display::Display(int screenMode, const DisplayMachine& link) : machine(link) { construct(screenMode); }
 
 void Display::construct(int screenMode) {
     initVideoOutput(modes);
+    // The output layer lists the modes; the Display's own renderers go in.
+    for (int i = 0; i < modes.count(); i++) {
+        DisplayMode& m = *modes.at(i);
+        m.renderLines = renderLines;
+        m.blitStrip = blitTextStrip;
+        m.renderLinesPal = m.format == FormatR5G6B5 ? renderLinesPal16
+                           : m.format == FormatX1R5G5B5 ? renderLinesPal15 : renderLinesPal32;
+    }
     if (screenMode < 0 || screenMode >= modes.count()) screenMode = 0;
     modeIndex = screenMode;
     filter = config().SCREENFILTER;

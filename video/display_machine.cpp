@@ -15,6 +15,8 @@ int currentCycle() { return gC64 ? int(gC64->getCurrentCycle()) : 0; }
 unsigned frameCount() { return gC64 ? unsigned(gC64->frameCounter) : 0; }
 }  // namespace
 
+Display::Display(int screenMode) : machine(machineDisplayLink()) { construct(screenMode); }
+
 DisplayMachine machineDisplayLink() {
     DisplayMachine link;
     link.record = gC64 ? &gC64->screenRecord : nullptr;

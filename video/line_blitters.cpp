@@ -5,6 +5,7 @@
 // window of small or turned modes, and a run must never land outside.
 #include <cstring>
 
+#include "shell/host_services.h"
 #include "video/video_output.h"
 
 namespace {
@@ -131,14 +132,14 @@ void buildPixelPalette(const uint8_t rgb[256][3]) {
 }
 
 void clearBackBuffer() {
-    if (!videoOutput.appActive.load() || !videoOutput.device.load() || videoOutput.fallback) return;
+    if (!appActive() || !videoOutput.device.load() || videoOutput.fallback) return;
     videoOutput.drawnSincePresent = 1;
     if (!lockBackBuffer()) return;
     std::memset(videoOutput.backBuffer, 0, size_t(videoOutput.backBufferBytes));
 }
 
 void blitIndexLine(const uint8_t* pixels, int count, int startX, int frameLine) {
-    if (!videoOutput.appActive.load()) return;
+    if (!appActive()) return;
     if (!videoOutput.device.load() && !videoOutput.fallback) return;
     videoOutput.drawnSincePresent = 1;
     if (videoOutput.fallback) {
@@ -169,7 +170,7 @@ namespace {
 template <class Pixel>
 void blitRgbLine(const Pixel* values, int count, int startX, int frameLine, int format) {
     videoOutput.drawnSincePresent = 1;
-    if (!videoOutput.appActive.load() || !videoOutput.device.load() || videoOutput.fallback) return;
+    if (!appActive() || !videoOutput.device.load() || videoOutput.fallback) return;
     if (!lockBackBuffer() || videoOutput.requestedMode.format != format) return;
     writeLine<Pixel>(values, count, startX, frameLine, [](Pixel p) { return p; });
 }

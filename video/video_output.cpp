@@ -3,6 +3,8 @@
 // deactivation steps. The window system is reached only through VideoHost.
 #include "video/video_output.h"
 
+#include "shell/host_services.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +15,7 @@ namespace {
 
 const VideoHost* host = nullptr;
 
-void message(const char* text, const char* title = "Varno") {
-    if (host && host->messageBox) host->messageBox(text, title);
-}
+void message(const char* text) { hostServices.messageBox("Varno", text); }
 
 int bytesPerPixel(int format) { return format == FormatX8R8G8B8 ? 4 : 2; }
 
@@ -248,10 +248,10 @@ int setDisplayMode(DisplayMode& mode, int refreshRate, int rotation, int filter)
     videoOutput.activeMode = videoOutput.requestedMode;
     int shown = 1;
     if (host && host->applyMode) shown = host->applyMode(videoOutput.requestedMode, saveWindowPlace, restoreWindowPlace);
-    if (mode.windowed && host && host->statusText) {
+    if (mode.windowed) {
         char text[32];
         std::snprintf(text, sizeof text, "%d x %d", mode.bufferWidth, mode.bufferHeight);
-        host->statusText(text);
+        setStatusText(text);
     }
     // A full-screen mode the screen cannot take stays without a buffer; the
     // next key poll tries again (resumeDevice).
@@ -263,7 +263,7 @@ int setDisplayMode(DisplayMode& mode, int refreshRate, int rotation, int filter)
 void presentScreen() {
     suspendDevice();
     resumeDevice();
-    if (!videoOutput.appActive.load()) return;
+    if (!appActive()) return;
     if (!videoOutput.device.load() && !videoOutput.fallback) return;
     finishAndShow();
 }
@@ -271,7 +271,7 @@ void presentScreen() {
 void presentIfDrawn() {
     suspendDevice();
     resumeDevice();
-    if (!videoOutput.appActive.load()) return;
+    if (!appActive()) return;
     if (videoOutput.fallback) {
         finishAndShow();
         return;
@@ -286,22 +286,20 @@ void presentIfDrawn() {
 void presentDirect3D() { presentScreen(); }
 
 void suspendDevice() {
-    if (videoOutput.appActive.load() || !isFullScreen(videoOutput.requestedMode) || !videoOutput.device.load())
+    if (appActive() || !isFullScreen(videoOutput.requestedMode) || !videoOutput.device.load())
         return;
     releaseBackBuffer();
     if (host && host->minimizeWindow) host->minimizeWindow(1);
 }
 
 void resumeDevice() {
-    if (!videoOutput.appActive.load() || videoOutput.fallback || !isFullScreen(videoOutput.requestedMode) ||
+    if (!appActive() || videoOutput.fallback || !isFullScreen(videoOutput.requestedMode) ||
         videoOutput.device.load())
         return;
     if (host && host->minimizeWindow) host->minimizeWindow(0);
     if (host && host->applyMode && !host->applyMode(videoOutput.requestedMode, 0, 0)) return;
     createBackBuffer();
 }
-
-void setVideoAppActive(int active) { videoOutput.appActive.store(active ? 1 : 0); }
 
 void shutdownVideoOutput() {
     if (videoOutput.fallback) {
@@ -325,7 +323,7 @@ void shutdownVideoOutput() {
 void resetVideoOutputForTest() {
     shutdownVideoOutput();
     host = nullptr;
-    videoOutput.appActive.store(1);
+    setAppActive(1);
     videoOutput.drawnSincePresent = 0;
     videoOutput.presents = 0;
     videoOutput.defaultWindowMode = DisplayMode();

@@ -10,8 +10,10 @@
 // one 384 x 282 R5G6B5 surface stretched to the view, no rotation, no
 // full-screen modes, no doubling filters.
 //
-// Everything runs on the emulation thread except setAppActive and the two
-// atomic words it reads (the GUI thread's side of deactivation).
+// Everything runs on the emulation thread. The GUI thread's side of
+// deactivation is only the application-active flag (appActive() of
+// shell/host_services.h); while it is 0 nothing is drawn or shown, and it
+// never waits for this thread.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -62,7 +64,8 @@ struct ScreenModeInfo {
 };
 
 // What the output layer needs of the window system; host/present.cpp fills it.
-// Every member may be NULL (headless). All are called on the emulation thread.
+// Every member may be NULL (headless). All are called on the emulation thread;
+// message boxes and the status text go through shell/host_services.h.
 struct VideoHost {
     // 1 when the primary output is there and can show the picture in a window;
     // 0 sends the layer to the fallback.
@@ -85,10 +88,6 @@ struct VideoHost {
     void (*present)(const uint8_t* pixels, int pitch, int width, int height, int format, int windowed);
     // Minimises (1) or restores (0) the frame window for full-screen deactivation.
     void (*minimizeWindow)(int minimize);
-    // An OK box on the frame window; the emulation thread waits for it.
-    void (*messageBox)(const char* text, const char* title);
-    // The status bar's text pane.
-    void (*statusText)(const char* text);
 };
 // video_output.cpp
 void setVideoHost(const VideoHost* host);   // NULL: headless
@@ -106,7 +105,6 @@ struct VideoOutput {
     DisplayMode requestedMode;       // what the blitters and filters draw for
     DisplayMode activeMode;          // what the present device was made for
     DisplayMode defaultWindowMode;   // list entry 0, "Window"
-    std::atomic<int> appActive{1};   // 0 while the application is inactive: nothing is drawn or shown
     int fallback = 0;                // the 384 x 282 fallback surface is in use for the rest of the run
     uint16_t* fallbackSurface = nullptr;
     int fallbackLocked = 0;
@@ -142,8 +140,6 @@ void shutdownVideoOutput();
 // The full-screen deactivation protocol (called on every key poll).
 void suspendDevice();
 void resumeDevice();
-// GUI thread: application (de)activated. Never waits on the emulation thread.
-void setVideoAppActive(int active);
 
 // line_blitters.cpp
 void buildPixelPalette(const uint8_t rgb[256][3]);

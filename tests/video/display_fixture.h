@@ -1,0 +1,66 @@
+// A Display on a screen record that the test fills: border light blue (14),
+// background blue (6), 40 columns, no changes in the frame; the renderer
+// starts every frame from that half again.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "foundation/frame_timer.h"
+#include "shell/configuration.h"
+#include "shell/globals.h"
+#include "tests/video/video_fixture.h"
+#include "video/display.h"
+#include "video/screen_record.h"
+
+namespace videotest {
+
+class DisplayTest : public VideoTest {
+protected:
+    void SetUp() override {
+        VideoTest::SetUp();
+        config = std::make_unique<Configuration>();
+        gConfiguration = config.get();
+        record = std::make_unique<ScreenRecord>();
+        record->reset();
+        record->resetHalves();
+        for (ScreenRecord::Half& h : record->half) {
+            h.mos6566VICcopy[0x20] = 14;
+            h.mos6566VICcopy[0x21] = 6;
+            h.mos6566VICcopy[0x16] = 0x08;
+            h.mos6566VICcopy[0x11] = 0x1B;
+            h.saveVicMiddleBorder = 0;
+        }
+        FrameTimer::setFrameRate(50);
+    }
+    void TearDown() override {
+        display.reset();
+        gDisplay = nullptr;
+        gConfiguration = nullptr;
+        FrameTimer::setFrameRate(50);
+        VideoTest::TearDown();
+    }
+    void makeDisplay(int screenMode = 0) {
+        DisplayMachine machine;
+        machine.record = record.get();
+        display = std::make_unique<Display>(screenMode, machine);
+        gDisplay = display.get();
+    }
+    // A tick that has just begun, so a whole period lies ahead.
+    static int freshTick() {
+        int t = FrameTimer::frameTick();
+        while (FrameTimer::frameTick() == t) sleepMilliseconds(1);
+        return FrameTimer::frameTick();
+    }
+    // The RGB value the back buffer (X8R8G8B8) shows at frame pixel (x, y).
+    uint32_t framePixel(int x, int y) const {
+        const DisplayMode& m = videoOutput.requestedMode;
+        return pixel(m.marginX + (x - m.firstX) * m.scaleX, m.marginY + (y - m.firstLine) * m.scaleY);
+    }
+
+    std::unique_ptr<Configuration> config;
+    std::unique_ptr<ScreenRecord> record;
+    std::unique_ptr<Display> display;
+};
+
+}  // namespace videotest

@@ -1,0 +1,153 @@
+// The Display: modes, rendering into the back buffer, pacing by UPDATEMODE,
+// SKIPFRAMES and SYNCRATE, the PAL path, status rows and grabbed frames.
+#include "tests/video/display_fixture.h"
+#include "video/palettes.h"
+#include "video/text_screen.h"
+
+using namespace videotest;
+
+TEST_F(DisplayTest, ScreenModeIndexesOutsideTheListMeanWindow) {
+    config->REFRESHRATE = 5;  // no list entry 4: the default rate
+    makeDisplay(99);
+    EXPECT_EQ(display->screenModeIndex(), 0);
+    EXPECT_EQ(display->setScreenMode(-3), 0);
+    EXPECT_EQ(display->screenModeIndex(), 0);
+    display->setScreenMode(2);
+    EXPECT_EQ(videoOutput.requestedMode.scaleX, 3);
+    EXPECT_EQ(videoOutput.requestedMode.refreshRate, 0);
+    config->REFRESHRATE = -1;
+    display->setScreenMode(1);
+    EXPECT_EQ(videoOutput.requestedMode.refreshRate, 50);
+}
+
+TEST_F(DisplayTest, WindowShowsBorderAndBackgroundInTheBasePalette) {
+    makeDisplay(0);
+    display->redrawFrame();
+    EXPECT_EQ(framePixel(96, 16), basePalette[14]);
+    EXPECT_EQ(framePixel(127, 100), basePalette[14]);
+    EXPECT_EQ(framePixel(128, 100), basePalette[6]);
+    EXPECT_EQ(framePixel(447, 100), basePalette[6]);
+    EXPECT_EQ(framePixel(448, 100), basePalette[14]);
+    EXPECT_EQ(framePixel(479, 297), basePalette[14]);
+}
+
+TEST_F(DisplayTest, RotatedAndFilteredModesShowTheSamePicture) {
+    config->SCREENROTATE = Rotation90;
+    config->SCREENFILTER = FilterScale;
+    makeDisplay(1);
+    display->redrawFrame();
+    EXPECT_EQ(videoOutput.requestedMode.bufferWidth, 564);
+    EXPECT_EQ(videoOutput.requestedMode.bufferHeight, 768);
+    // Picture pixel (u, v) sits at column W - 1 - v, row u.
+    const DisplayMode& m = videoOutput.requestedMode;
+    int u = (200 - m.firstX) * 2, v = (100 - m.firstLine) * 2;
+    EXPECT_EQ(pixel(m.bufferWidth - 1 - v, u), basePalette[6]);
+    // The corner block's top-right pixel is the border itself (its top-left
+    // corner takes the never-drawn pixels outside the window).
+    EXPECT_EQ(pixel(m.bufferWidth - 1, 1), basePalette[14]);
+}
+
+TEST_F(DisplayTest, FrameModeSkipsAndRepeatsFrames) {
+    makeDisplay(0);
+    display->updateMode = UpdateFrame;
+    display->skipFrames = 2;
+    int presents = videoOutput.presents;
+    for (int i = 0; i < 6; i++) display->renderAndPace(FrameTimer::frameTick());
+    EXPECT_EQ(videoOutput.presents - presents, 2);
+    EXPECT_EQ(record->framesRendered(), 2);
+
+    display->skipFrames = -1;
+    presents = videoOutput.presents;
+    display->renderAndPace(FrameTimer::frameTick());
+    EXPECT_EQ(videoOutput.presents - presents, 2);
+
+    display->skipFrames = 0;
+    display->syncRate = SyncUnlimited;  // no wait
+    presents = videoOutput.presents;
+    int tick = FrameTimer::frameTick();
+    display->renderAndPace(tick - 1000);
+    EXPECT_EQ(videoOutput.presents - presents, 1);
+}
+
+TEST_F(DisplayTest, FrameModeAtFiftyHertzWaitsForTheTick) {
+    makeDisplay(0);
+    display->updateMode = UpdateFrame;
+    int tick = FrameTimer::frameTick();
+    display->renderAndPace(tick);
+    EXPECT_NE(FrameTimer::frameTick(), tick);
+}
+
+TEST_F(DisplayTest, AutomaticModeRendersInChunksAndPresentsWholeFrames) {
+    makeDisplay(0);
+    int presents = videoOutput.presents;
+    int tick = freshTick();
+    display->renderAndPace(tick);
+    EXPECT_EQ(videoOutput.presents - presents, 1);
+    EXPECT_EQ(display->currentLineNumber(), 0);
+    EXPECT_NE(FrameTimer::frameTick(), tick);
+    // A late frame (the tick has moved already): the first chunk only, no present.
+    presents = videoOutput.presents;
+    display->renderAndPace(FrameTimer::frameTick() - 5);
+    EXPECT_EQ(display->currentLineNumber(), 52);
+    EXPECT_EQ(videoOutput.presents - presents, 0);
+    // The next call carries on from line 52.
+    display->renderAndPace(FrameTimer::frameTick() - 5);
+    EXPECT_EQ(int(record->screenRaster), display->currentLineNumber());
+    EXPECT_EQ(display->currentLineNumber(), 52 + 52);
+}
+
+TEST_F(DisplayTest, PalBlendPathFillsTheWindowAtTheFrameEnd) {
+    config->PALETTEMODE = 1;
+    makeDisplay(0);
+    display->redrawFrame();
+    uint32_t centre = framePixel(300, 150);
+    EXPECT_NE(centre, 0u);
+    EXPECT_NE(centre, framePixel(96, 16));
+    // The Scale filter takes the pair-palette path instead.
+    config->SCREENFILTER = FilterScale;
+    display->setScreenMode(1);
+    display->redrawFrame();
+    EXPECT_EQ(framePixel(300, 150), pairPalette[16 * 6 + 6]);
+}
+
+TEST_F(DisplayTest, NtscFrameShowsItsFirstLinesBelowTheLast) {
+    record->setVideoStandard(1);
+    makeDisplay(0);
+    uint32_t* row = reinterpret_cast<uint32_t*>(videoOutput.backBuffer + (263 + 5 - 16) * videoOutput.lockedPitch);
+    display->redrawFrame();
+    EXPECT_EQ(row[10], basePalette[14]);
+}
+
+TEST_F(DisplayTest, SpeedometerAndDriveRowsOnTheOverlay) {
+    makeDisplay(0);
+    TextScreen overlay(nullptr);
+    display->links.overlay = &overlay;
+    display->links.driveCount = [] { return 2; };
+    display->links.driveInactive = [](int) { return 0; };
+    display->links.driveLed = [](int drive) { return drive == 1 ? 1 : 0; };
+    display->links.driveHeadMode = [](int drive) { return drive; };
+    display->links.driveHalfTrack = [](int) { return 34; };
+    display->showSpeedometer(1);
+    display->showDriveStatus(1);
+    for (int i = 0; i < 3; i++) display->renderAndPace(FrameTimer::frameTick());
+    display->drawStatusRows();
+    EXPECT_EQ(overlay.code[0], 19);  // "S" of "Speed:"
+    EXPECT_EQ(overlay.code[20], 6);  // "F" of "Frames/s:"
+    EXPECT_EQ(overlay.code[40 + 1], 66);
+    EXPECT_EQ(overlay.code[40 + 0], 18);  // "R", drive 8 reading
+    EXPECT_EQ(overlay.code[40 + 2], 23);  // "W", drive 9 writing
+    EXPECT_EQ(overlay.background[40 + 2], 2);  // its LED is on
+    EXPECT_EQ(overlay.code[40 + 9], '1');
+    EXPECT_EQ(overlay.code[40 + 10], '8');
+}
+
+TEST_F(DisplayTest, GrabbedFrameIsReplayedWhilePaused) {
+    makeDisplay(0);
+    display->grabFrame();
+    EXPECT_EQ(display->isGrabbed(), 1);
+    EXPECT_EQ(display->frameBufferPixels()[100 * 504 + 300], 6);
+    int frames = record->framesRendered();
+    display->redrawFrame();
+    EXPECT_EQ(record->framesRendered(), frames);  // replayed, not rendered
+    EXPECT_EQ(framePixel(300, 100), basePalette[6]);
+}
