@@ -194,8 +194,16 @@ public:
     int32_t enableParallell = 1;
 
     // --- ROM traps ---
-    uint32_t trapState = 0;             // 0 none, 1 next fetch RTS, 2 next fetch ROM byte
-    uint32_t trapAddress = 0;           // the address trapState belongs to
+    // A trap whose handler has run waits for the re-fetch of its own address:
+    // state 1 makes that fetch an RTS, 2 the ROM byte. Kept per address, so an
+    // interrupt taken in between (even one that meets another trap) cannot
+    // take it.
+    static constexpr int maxPendingTraps = 4;
+    struct PendingTrap {
+        uint32_t address;
+        uint32_t trapState;             // 0 free, 1 RTS, 2 ROM byte
+    };
+    PendingTrap pendingTraps[maxPendingTraps] = {};
     TrapCallBack* trapCallBack = nullptr;
 
     // --- timing ---
