@@ -7,7 +7,7 @@
 #include "shell/key_translator.h"
 
 InputHandler::InputHandler(Configuration& config, KeyTranslator& keys, InputLinks& links)
-    : config(config), keys(keys), links(links) {
+    : quitRequest(links.quitFlag()), repaintRequest(links.repaintFlag()), config(config), keys(keys), links(links) {
     calibration[0] = {config.JOYSTICK1MINX, config.JOYSTICK1MAXX, config.JOYSTICK1MINY, config.JOYSTICK1MAXY,
                       config.JOYSTICK1DOWNX, config.JOYSTICK1UPX, config.JOYSTICK1DOWNY, config.JOYSTICK1UPY};
     calibration[1] = {config.JOYSTICK2MINX, config.JOYSTICK2MAXX, config.JOYSTICK2MINY, config.JOYSTICK2MAXY,

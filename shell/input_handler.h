@@ -80,6 +80,9 @@ public:
     virtual void setSpeed(int maximum, int percent, int cyclesBudget) = 0;
     // The 50 Hz frame tick of the host frame clock.
     virtual int frameTick() = 0;
+    // The flags the window and every loop of the emulation thread share.
+    virtual std::atomic<int>& quitFlag() = 0;
+    virtual std::atomic<int>& repaintFlag() = 0;
 };
 
 // The first name made from pattern ("vrn%d.wav") with a number 0-999 that
@@ -167,8 +170,8 @@ public:
     int paddleValues[4] = {};  // port 1 X, port 1 Y, port 2 X, port 2 Y
     PlayValues playValues = emptyPlayValues();
     int remoteLeftAlt = 0, remoteRightAlt = 0;
-    std::atomic<int> quitRequest{0};
-    std::atomic<int> repaintRequest{0};
+    std::atomic<int>& quitRequest;    // the links' flags
+    std::atomic<int>& repaintRequest;
     int multiPlayEnd = 0, captureToPlayValues = 0;
     int paused = 0, blendView = 0;
     Calibration calibration[2];

@@ -72,6 +72,9 @@ struct FakeLinks : InputLinks {
     int speedPercent() override { return percent; }
     void setSpeed(int m, int p, int b) override { maxSpeed = m, percent = p, budget = b; }
     int frameTick() override { return tick; }
+    std::atomic<int> quit{0}, repaint{0};
+    std::atomic<int>& quitFlag() override { return quit; }
+    std::atomic<int>& repaintFlag() override { return repaint; }
 
     bool logged(const std::string& entry) const {
         for (auto& e : log)

@@ -1,0 +1,251 @@
+// The input handler's outside world in the program: every call goes to the
+// object the session created (gC64, gDisplay, gMenuHandler, ...).
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/frame_timer.h"
+#include "foundation/state_file.h"
+#include "machine/c64.h"
+#include "media/cartridge.h"
+#include "menu/menu_handler.h"
+#include "monitor/mc_monitor.h"
+#include "shell/configuration.h"
+#include "shell/globals.h"
+#include "shell/host_services.h"
+#include "shell/input_handler.h"
+#include "shell/input_links.h"
+#include "shell/session.h"
+#include "shell/session_link.h"
+#include "shell/session_parts.h"
+#include "video/display.h"
+#include "video/text_screen.h"
+
+namespace {
+
+// The machine's "C64" section: 1 when it was read (a machine without the
+// section yet counts an opened file as read).
+template <class M>
+int machineLoad(M& machine, StateReader& reader) {
+    if constexpr (requires { { machine.loadState(reader) } -> std::convertible_to<int>; })
+        return machine.loadState(reader) ? 1 : 0;
+    else {
+        loadMachineState(reader);
+        return reader.isOpen();
+    }
+}
+
+// Reads the 4,096-byte character set: the program folder first, then the
+// ROM set's folder; zeros (blank glyphs) when neither has it.
+uint8_t* loadFont() {
+    uint8_t* font = new uint8_t[4096];
+    std::memset(font, 0, 4096);
+    String folders[2];
+    if (gConfiguration) {
+        folders[0] = gConfiguration->programFolder;
+        folders[1] = gConfiguration->ROMPATH;
+    }
+    for (const String& folder : folders) {
+        if (!folder.length())
+            continue;
+        String path = folder + String("char.rom");
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            size_t n = std::fread(font, 1, 4096, f);
+            std::fclose(f);
+            if (n == 4096)
+                break;
+            std::memset(font, 0, 4096);
+        }
+    }
+    return font;
+}
+
+class ProgramLinks : public InputLinks {
+public:
+    ProgramLinks() {
+        font = loadFont();
+        overlay = new TextScreen(font);
+        if (gConfiguration) {
+            overlay->setBackground(gConfiguration->MENUCOLOR0);
+            overlay->setForeground(gConfiguration->MENUCOLOR1);
+        }
+        if (gDisplay) {
+            gDisplay->links.overlay = overlay;
+            gDisplay->links.drawTimedMessage = [] {
+                if (gInputHandler) gInputHandler->drawTimedMessage();
+            };
+        }
+        textScreenInput.quitRequested = [] { return sessionLink.quitRequest.load(); };
+    }
+
+    void setKey(int code) override { gC64->setKey(uint32_t(code)); }
+    void setKeyMatrix(const uint8_t rows[8]) override { gC64->setKeyMatrix(rows); }
+    void setJoystick(int port, int bits) override { gC64->setJoystick(port, uint32_t(bits)); }
+    void setPaddles(int port, int x, int y) override { gC64->setPaddles(port, uint32_t(x), uint32_t(y)); }
+    void pressRestore() override { gC64->pressRestore(); }
+    void runOneFrame() override { gC64->runUntil(0); }
+    void softReset() override {
+        gC64->softReset();
+        resetTraps();
+    }
+    void hardReset() override {
+        gC64->hardReset();
+        cartridgePowerOn();
+        resetTraps();
+    }
+    void cartridgeFreeze() override { Cartridge::handleSignal(*gC64, CartridgeFreeze); }
+    int cyclesPerFrame() override { return gC64->getCyclesPerFrame(); }
+    int driveCount() override { return gC64->getDriveCount(); }
+
+    void messageBox(const char* text) override { overlay->messageBox(text); }
+    void shortDelay() override { overlay->shortDelay(); }
+    void overlayMessage(const char* text) override {
+        overlay->setAutoPresent(0);
+        overlay->messageBox(text);
+        overlay->setAutoPresent(1);
+    }
+    void showPickerFrame() override { overlay->messageBox("Insert Key Stroke\n\n\n"); }
+    void drawPickerLine(int page, const PickerLabel* labels, int count) override {
+        const int text = gConfiguration ? gConfiguration->MENUCOLOR3 : 1;
+        overlay->clearRect(1, 13, 38, 2);
+        for (int i = 0; i < count; i++) {
+            overlay->setForeground(labels[i].current ? text : 6);
+            overlay->print(KeyPickerPages[page][labels[i].entry].name, labels[i].column, 13, 40);
+        }
+        overlay->setForeground(text);
+        overlay->renderRows(13, 2);
+        overlay->present();
+    }
+    void grabFrame() override { gDisplay->grabFrame(); }
+    void grabBlendedFrames() override { gDisplay->grabBlendedFrames(); }
+    void grabNextBlendedFrame() override { gDisplay->grabNextBlendedFrame(); }
+    void rebuildBlendPalette() override { gDisplay->rebuildBlendPalette(); }
+    void rebuildPalette() override { gDisplay->rebuildPalette(); }
+    void finishFrame() override { gDisplay->finishFrame(); }
+    void setScreenMode() override { gDisplay->setScreenMode(gConfiguration->SCREENMODE); }
+    void saveScreenshot(Screenshot kind) override {
+        switch (kind) {
+        case Screenshot::FourBit: gDisplay->saveScreenshot4Bit(); break;
+        case Screenshot::TwentyFourBit: gDisplay->saveScreenshot24Bit(); break;
+        case Screenshot::Blended: gDisplay->saveBlendedScreenshot(); break;
+        case Screenshot::MenuScreen: overlay->saveScreenshot(); break;
+        }
+    }
+
+    void pauseSound() override { ::pauseSound(); }
+    int toggleWavRecording(String& message) override {
+        return toggleRecording(message, wavRecording, stopWav, startWav, "vrn%d.wav", "Sound Sampling");
+    }
+    int toggleAviRecording(String& message) override {
+        return toggleRecording(message, aviRecording, stopAvi, startAvi, "vrn%d.avi", "AVI Recording");
+    }
+
+    int runPage(InputPage page, int device) override {
+        MenuHandler& menu = *gMenuHandler;
+        ::pauseSound();
+        const int reopen = menu.reopenFlag;
+        menu.reopenFlag = page == InputPage::LastMenuPage ? 1 : 0;
+        int result = 0;
+        switch (page) {
+        case InputPage::MainMenu:
+        case InputPage::LastMenuPage: result = menu.runMainMenu(); break;
+        case InputPage::TapeBrowser: menu.currentDevice = device; result = menu.runTapeBrowser(); break;
+        case InputPage::TapeStatus: menu.currentDevice = device; result = menu.runTapeStatusPage(); break;
+        case InputPage::DriveBrowser: menu.currentDevice = device; result = menu.runDriveBrowser(); break;
+        case InputPage::DriveStatus: menu.currentDevice = device; result = menu.runDriveStatusPage(); break;
+        case InputPage::CartridgeBrowser: result = menu.runCartridgeBrowser(); break;
+        case InputPage::CartridgePage: result = menu.runCartridgePage(); break;
+        case InputPage::SpecialPage: result = menu.runSpecialPage(); break;
+        case InputPage::InputPage: result = menu.runInputPage(); break;
+        case InputPage::OptionsPage: result = menu.runOptionsPage(); break;
+        case InputPage::SoundPage: result = menu.runSoundPage(); break;
+        case InputPage::StatePage: result = menu.runStatePage(); break;
+        case InputPage::VideoPage: result = menu.runVideoPage(); break;
+        case InputPage::LoadStateBrowser: result = menu.runLoadStateBrowser(); break;
+        case InputPage::Monitor: gMcMonitor->enter(0); break;
+        }
+        // The main menu opened from F9 and F10 leaves the flag at 0.
+        menu.reopenFlag = (page == InputPage::MainMenu || page == InputPage::LastMenuPage) ? 0 : reopen;
+        return result;
+    }
+    int insertDiskImage(int device, int forward) override {
+        return forward ? gMenuHandler->insertNextDiskImage(device) : gMenuHandler->insertPreviousDiskImage(device);
+    }
+    int saveSnapshot(const char* path) override {
+        StateWriter writer{String(path)};
+        int ok = writer.isOpen();
+        saveMachineState(writer);
+        saveImageHandlerState(writer);
+        gMenuHandler->saveMenuState(writer);
+        return writer.close() && ok;
+    }
+    int loadSnapshot(const char* path) override {
+        StateReader reader{String(path)};
+        if (!reader.isOpen())
+            return 0;
+        if (!machineLoad(*gC64, reader))
+            return 0;
+        loadImageHandlerState(reader);
+        gMenuHandler->loadMenuState(reader);
+        return 1;
+    }
+    int askSnapshotName(String& path) override {
+        const String folder = gMenuHandler->stateFolder;
+        const String proposed = firstFreeFileName(folder, "freeze%d.c64", 1);
+        overlay->messageBox("Filename for Save State:");
+        String name;
+        CellPos at;
+        at.set(1, 13);
+        const int confirmed = gMenuHandler->editLine(name, proposed, at);
+        if (gConfiguration) {
+            overlay->setBackground(gConfiguration->MENUCOLOR0);
+            overlay->setForeground(gConfiguration->MENUCOLOR1);
+        }
+        if (!confirmed || !name.length())
+            return 0;
+        path = folder + name;
+        return 1;
+    }
+    int maximumSpeed() override { return gSession ? gSession->maximumSpeed.load() : 0; }
+    int speedPercent() override { return gSession ? gSession->speedPercent.load() : 100; }
+    void setSpeed(int maximum, int percent, int) override {
+        if (!gSession)
+            return;
+        gSession->maximumSpeed.store(maximum);
+        gSession->setSpeedPercent(percent, gC64 ? gC64->getCyclesPerFrame() : 19656);  // and the cycle budget
+    }
+    int frameTick() override { return FrameTimer::frameTick(); }
+    std::atomic<int>& quitFlag() override { return sessionLink.quitRequest; }
+    std::atomic<int>& repaintFlag() override { return sessionLink.repaintRequest; }
+
+private:
+    // The Shift+S / Shift+V toggles: stop a running recording, else start one
+    // under the first free name. The box and the status bar tell which, and
+    // a recording that did not start says so.
+    static int toggleRecording(String& message, int (*running)(), void (*stop)(), int (*start)(const String&),
+                               const char* pattern, const char* what) {
+        if (running()) {
+            stop();
+            message = String(what) + String(" Stopped");
+            setStatusText("");
+            return 0;
+        }
+        const String name = firstFreeFileName(String(""), pattern, 0);
+        if (!start(name)) {
+            message = String(what) + String(" FAILED");
+            return 0;
+        }
+        message = String(what) + String(": ") + name;
+        setStatusText(message.c_str());
+        return 1;
+    }
+
+    uint8_t* font = nullptr;
+    TextScreen* overlay = nullptr;
+};
+
+}  // namespace
+
+InputLinks& programInputLinks() {
+    static ProgramLinks* links = new ProgramLinks;
+    return *links;
+}

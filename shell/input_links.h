@@ -1,0 +1,11 @@
+// The input handler's links to the program's own objects (the machine, the
+// display and its overlay screen, sound, menu, monitor, media and session).
+#pragma once
+
+class InputLinks;
+
+// input_handler_links.cpp
+// The one set of links; on first use it also makes the overlay screen (with
+// the character set "char.rom") and hands it to the display together with the
+// timed-message hook.
+InputLinks& programInputLinks();
