@@ -25,7 +25,7 @@ const FileFilter wavFiles[] = {{"WAV Sound Files", "*.WAV"}};
 constexpr int kAll = int(sizeof allFiles / sizeof allFiles[0]);
 
 #define HOTKEY(id, path, text, label, key, alt, shift) \
-    {id, path, text, label, CommandAction::Hotkey, key, alt, shift, FileRequest::None, nullptr, 0, nullptr}
+    {id, path, text, label, CommandAction::Hotkey, key, alt, shift, FileRequest::NoRequest, nullptr, 0, nullptr}
 #define ALT(id, path, text, label, key) HOTKEY(id, path, text, label, key, 1, 0)
 #define SHIFT_ALT(id, path, text, label, key) HOTKEY(id, path, text, label, key, 1, 1)
 #define PLAIN(id, path, text, label, key) HOTKEY(id, path, text, label, key, 0, 0)
@@ -63,14 +63,14 @@ const MenuCommand menuCommands[] = {
     ALT(32787, "File/Reset", "C64 - Soft", "Alt+R", 0x13),
     SHIFT_ALT(32788, "File/Reset", "C64 - Hard", "Shift+Alt+R", 0x13),
     ALT(32789, "File", "Pause", "Alt+P", 0x19),
-    OTHER(57665, "File", "Exit", "", CommandAction::Exit, FileRequest::None),
+    OTHER(57665, "File", "Exit", "", CommandAction::Exit, FileRequest::NoRequest),
     SHIFT_ALT(32792, "View/Status/Disk Drive", "Device 8...", "Shift+Alt+8", 0x09),
     SHIFT_ALT(32793, "View/Status/Disk Drive", "Device 9...", "Shift+Alt+9", 0x0A),
     SHIFT_ALT(32794, "View/Status/Disk Drive", "Device 10...", "Shift+Alt+0", 0x0B),
     SHIFT_ALT(32795, "View/Status/Disk Drive", "Device 11...", "Shift+Alt++", 0x0C),
     SHIFT_ALT(32796, "View/Status", "Tape...", "Shift+Alt+1", 0x02),
     ALT(32797, "View/Status", "Cartridge...", "Alt+C", 0x2E),
-    OTHER(59393, "View", "Status Bar", "", CommandAction::StatusBar, FileRequest::None),
+    OTHER(59393, "View", "Status Bar", "", CommandAction::StatusBar, FileRequest::NoRequest),
     ALT(32798, "Options", "General...", "Alt+O", 0x18),
     ALT(32802, "Options", "Additional...", "Alt+E", 0x12),
     ALT(32799, "Options", "Video...", "Alt+V", 0x2F),
@@ -95,7 +95,7 @@ const MenuCommand menuCommands[] = {
     SAVE(32825, "State", "Start Sound Recording...", "Shift+Alt+S", FileRequest::WavStart, wavFiles, ".wav"),
     OTHER(32827, "State", "Stop Sound Recording", "Shift+Alt+S", CommandAction::StopRecording,
           FileRequest::WavStop),
-    OTHER(57664, "Help", "About Varno...", "", CommandAction::About, FileRequest::None),
+    OTHER(57664, "Help", "About Varno...", "", CommandAction::About, FileRequest::NoRequest),
 };
 const int menuCommandCount = int(sizeof menuCommands / sizeof menuCommands[0]);
 

@@ -16,7 +16,7 @@ enum class CommandAction : uint8_t {
 };
 
 enum class FileRequest : uint8_t {
-    None,
+    NoRequest,
     LoadAndRun,
     LoadProgram,
     SaveProgram,

@@ -1,0 +1,3 @@
+#include "host/gui.h"
+
+int main(int argc, char** argv) { return runProgram(argc, argv); }
