@@ -46,6 +46,9 @@ public:
     // Run every event due before resume while the processor is stopped, then
     // return the cycles from resume to the next event.
     uint32_t stallUntil(uint32_t resume);
+    // Runs the events due before resume; a frame wrap among them moves resume
+    // back by a frame, and the returned shift (0 or cyclesFrame) says so.
+    uint32_t runEventsBefore(uint32_t& resume);
     // Event-handler tail: next event chosen; cycles from now to it.
     uint32_t finishEvent(uint32_t now);
     // The byte the VIC-II reads in the first half of the given line cycle.
@@ -78,6 +81,8 @@ public:
     void setupSpriteLine(uint32_t mask);
 
     // ---- vic_collisions.cpp ----
+    void collisionPixels(uint32_t mask);
+    uint32_t foregroundByte(int32_t column);
     void checkSpriteSpriteCollisions(uint32_t mask);
     int checkSpriteBackgroundCollisions(int sprite);
     uint32_t foregroundMask(int sprite);
@@ -168,7 +173,9 @@ private:
     void writeInterruptLatch(uint32_t v);
     void writeInterruptEnable(uint32_t v, uint32_t now);
     void setGfxMode(uint32_t mode);
-    void stopProcessorForSprites(uint32_t k, uint32_t& result);
+    // Absolute request time of the first sprite >= from that fetches, for the
+    // chain whose sprite 0 request lies in the line starting at chainLine.
+    uint32_t nextSpriteRequest(uint32_t chainLine, int from) const;
     uint32_t sprite_b(int n) const;
 };
 
