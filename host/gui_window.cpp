@@ -57,8 +57,26 @@ gboolean focusOut(GtkWidget*, GdkEventFocus*, gpointer) {
     return FALSE;
 }
 
+// In a full-screen display mode the pointer is hidden over the view.
+void updateCursor(GtkWidget* widget) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window) return;
+    static int hidden = -1;
+    int hide = hideFullScreenCursor();
+    if (hide == hidden) return;
+    hidden = hide;
+    GdkCursor* cursor = hide ? gdk_cursor_new_from_name(gtk_widget_get_display(widget), "none") : nullptr;
+    gdk_window_set_cursor(window, cursor);
+    if (cursor) g_object_unref(cursor);
+}
+
+void activeChanged(GObject* frame, GParamSpec*, gpointer) {
+    setAppActive(gtk_window_is_active(GTK_WINDOW(frame)) ? 1 : 0);
+}
+
 gboolean motion(GtkWidget* widget, GdkEventMotion* event, gpointer) {
     if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
+    updateCursor(widget);
     hostMouseMotion(event->x, event->y);
     return FALSE;
 }
@@ -155,6 +173,7 @@ void createMainWindow() {
     gtk_window_set_title(GTK_WINDOW(gui.frame), kFrameTitle);
     gtk_window_set_default_size(GTK_WINDOW(gui.frame), kFrameWidth, kFrameHeight);
     g_signal_connect(gui.frame, "delete-event", G_CALLBACK(deleteEvent), nullptr);
+    g_signal_connect(gui.frame, "notify::is-active", G_CALLBACK(activeChanged), nullptr);
 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(gui.frame), column);

@@ -33,6 +33,8 @@ void fillDisplayLinks(Display& display) {
     links.driveHeadMode = [](int d) { C1541* drive = driveAt(d); return drive ? drive->getHeadMode() : 2; };
     links.driveHalfTrack = [](int d) { C1541* drive = driveAt(d); return drive ? drive->getHalfTrack() : 36; };
     links.driveInactive = [](int d) { C1541* drive = driveAt(d); return drive ? drive->isInactive() : 1; };
+    links.tapeMotorOn = [] { return gC64 ? gC64->c2n.isMotorOn() : 0; };
+    links.tapeCounter = [] { return gC64 ? gC64->c2n.getCounter() : 0; };
 }
 
 // The message boxes of the session are drawn on the overlay screen the input

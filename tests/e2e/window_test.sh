@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# window_test.sh VRN ROMFOLDER: runs under xvfb-run. The program is copied
+# into a folder of its own with the ROMs beside it, as a user installs it.
+set -u
+vrn="$1"
+roms="${VRN_ROMS:-$2}"
+if [ ! -f "$roms/kernal.rom" ]; then
+    if [ "${VRN_REQUIRE_ROMS:-0}" = 1 ]; then echo "ROMs missing in $roms"; exit 1; fi
+    echo "ROMs not found in $roms: skipped"; exit 77
+fi
+work=$(mktemp -d)
+trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+cp "$vrn" "$work/vrn"
+cp "$roms"/*.rom "$work/"
+cd "$work"
+fail() { echo "FAIL: $*"; exit 1; }
+
+./vrn > "$work/out.log" 2>&1 &
+pid=$!
+win=$(xdotool search --sync --onlyvisible --name "^Varno V3.2$" 2>/dev/null | head -1)
+[ -n "$win" ] || fail "no window titled Varno V3.2"
+[ "$(xdotool getwindowname "$win")" = "Varno V3.2" ] || fail "title is $(xdotool getwindowname "$win")"
+sleep 2   # the emulation thread's start-up second
+
+visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+# The menu bar: a click on "File" opens a menu window of the program.
+before=$(visible)
+xdotool mousemove --window "$win" 14 10 click 1
+sleep 1
+opened=$(visible)
+[ "$opened" -gt "$before" ] || fail "clicking File opened no menu ($before -> $opened windows)"
+# State > Save... through the keyboard: three menus to the right, the fourth item.
+xdotool key Right Right Right Down Down Down Down Return
+sleep 2
+dialog=$(xdotool search --onlyvisible --name "^Save\.\.\.$" 2>/dev/null | head -1)
+[ -n "$dialog" ] || fail "State > Save... opened no file dialog"
+xdotool windowfocus --sync "$dialog" 2>/dev/null
+xdotool type --delay 20 "$work/snapshot"
+xdotool key Return
+for i in $(seq 1 50); do [ -e "$work/snapshot.c64" ] && break; sleep 0.2; done
+[ -e "$work/snapshot.c64" ] || fail "the save dialog did not lead to snapshot.c64 (default extension)"
+
+# File > Exit: the last item of the File menu.
+xdotool mousemove --window "$win" 14 10 click 1
+sleep 1
+xdotool key Up Return
+for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+if kill -0 $pid 2>/dev/null; then fail "the program did not end after File > Exit"; fi
+wait $pid
+status=$?
+[ $status -eq 0 ] || { cat "$work/out.log"; fail "exit status $status"; }
+[ -f "$work/C64.CFG" ] || fail "C64.CFG was not written"
+grep -q '^\$SYSTEMMODE=0$' "$work/C64.CFG" || fail "C64.CFG lacks the settings"
+grep -q "^\$ROMPATH=$work/$" "$work/C64.CFG" || fail "ROMPATH is not the program folder"
+echo "window test passed"

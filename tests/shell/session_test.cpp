@@ -1,0 +1,145 @@
+// The session's whole run, headless: the syntax help, start-up with missing
+// ROMs, requests taken on the emulation thread, and the shut-down.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/globals.h"
+#include "shell/host_services.h"
+#include "shell/session.h"
+#include "shell/startup_log.h"
+#include "tests/foundation/temp_folder.h"
+#include "tests/support/test_roms.h"
+
+namespace {
+
+std::mutex seenLock;
+std::vector<std::string> boxes, statusLines;
+
+void recordBox(const char* title, const char* text) {
+    std::lock_guard<std::mutex> guard(seenLock);
+    boxes.push_back(std::string(title) + "|" + text);
+}
+void recordStatus(const char* text) {
+    std::lock_guard<std::mutex> guard(seenLock);
+    statusLines.push_back(text);
+}
+
+struct SessionTest : ::testing::Test {
+    TempFolder folder;
+    HostServices saved = hostServices;
+    void SetUp() override {
+        sessionLink.reset();
+        boxes.clear();
+        statusLines.clear();
+        hostServices.messageBox = recordBox;
+        hostServices.statusText = recordStatus;
+    }
+    void TearDown() override {
+        hostServices = saved;
+        sessionLink.reset();
+    }
+    String programFolder() const { return String((folder.path + "/").c_str()); }
+    bool exists(const std::string& name) const { return std::ifstream(folder / name).good(); }
+};
+
+TEST_F(SessionTest, QuestionMarkShowsTheLogAndEndsWithoutTheEmulator) {
+    EmulatorSession session;
+    const char* args[] = {"vrn", "?"};
+    session.setCommandLine(programFolder(), 2, args);
+    session.run();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Varno|", 0), 0u);
+    EXPECT_NE(boxes[0].find("Varno V3.2"), std::string::npos);
+    EXPECT_NE(boxes[0].find(" - Linux/GTK\n"), std::string::npos);
+    EXPECT_NE(boxes[0].find("\nSYNTAX:\nVRN [filename"), std::string::npos);
+    EXPECT_FALSE(exists("C64.CFG"));
+    EXPECT_EQ(gConfiguration, nullptr);
+    EXPECT_EQ(gC64, nullptr);
+}
+
+// Runs the session on a thread of its own, as the program does, until `work`
+// has had its chance; then quits and waits for the shut-down.
+template <class Work>
+void runSession(EmulatorSession& session, Work work) {
+    std::thread thread([&] { session.run(); });
+    for (int i = 0; i < 200 && !sessionLink.sessionActive.load(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    work();
+    sessionLink.quitRequest.store(1);
+    thread.join();
+}
+
+TEST_F(SessionTest, MissingRomsAreNamedAndTheConfigurationIsSaved) {
+    EmulatorSession session;
+    const char* args[] = {"vrn"};
+    session.setCommandLine(programFolder(), 1, args);
+    runSession(session, [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+    std::string log = startupLogText().c_str();
+    std::string expected = "ROM file kernal.rom not found in: " + folder.path + "/, " + folder.path + "/\n";
+    EXPECT_NE(log.find(expected), std::string::npos) << log;
+    EXPECT_NE(log.find("ROM file c1541.rom not found in:"), std::string::npos);
+    bool shown = false;
+    for (const std::string& line : statusLines) shown |= line.find("kernal.rom not found") != std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(exists("C64.CFG"));
+    EXPECT_FALSE(exists("C64.CFG.tmp"));
+    // Every object is gone, and the quit request was cleared before the
+    // shut-down's questions.
+    EXPECT_EQ(gC64, nullptr);
+    EXPECT_EQ(gDisplay, nullptr);
+    EXPECT_EQ(gConfiguration, nullptr);
+    EXPECT_EQ(sessionLink.quitRequest.load(), 0);
+    EXPECT_EQ(sessionLink.sessionActive.load(), 0);
+}
+
+TEST_F(SessionTest, CfgFileIsTheOneSavedAtExit) {
+    std::ofstream(folder / "C64.CFG") << "$SAMPLEFREQ=22050\n";
+    std::ofstream(folder / "other.cfg") << "$SCREENROTATE=2\n";
+    EmulatorSession session;
+    std::string other = folder / "other.cfg";
+    const char* args[] = {"vrn", "-cfg", other.c_str()};
+    session.setCommandLine(programFolder(), 3, args);
+    runSession(session, [] {});
+    std::ifstream in(other);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("$SAMPLEFREQ=44100\n"), std::string::npos);
+    EXPECT_NE(text.find("$SCREENROTATE=2\n"), std::string::npos);
+    std::ifstream first(folder / "C64.CFG");
+    std::string firstText((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(firstText, "$SAMPLEFREQ=22050\n");
+}
+
+TEST_F(SessionTest, ProgramSaveWritesTheBasicProgramAfterBoot) {
+    VRN_REQUIRE_ROMS();
+    for (const char* name : {"kernal.rom", "basic.rom", "char.rom", "c1541.rom"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(vrntest::readRom(name, bytes));
+        writeFileBytes(folder / name, bytes);
+    }
+    EmulatorSession session;
+    const char* args[] = {"vrn"};
+    session.setCommandLine(programFolder(), 1, args);
+    std::string target = folder / "out.prg";
+    runSession(session, [&] {
+        // Boot to READY. (about 2.5 s of machine time), then ask for the save.
+        session.maximumSpeed.store(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EmulatorSession::requestProgramSave(target.c_str());
+        for (int i = 0; i < 300 && sessionLink.programSaveRequest.load(); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    std::vector<uint8_t> bytes = fileBytes(target);
+    // An empty BASIC program: start $0801, end $0803, the two zero link bytes.
+    ASSERT_EQ(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], 0x01);
+    EXPECT_EQ(bytes[1], 0x08);
+}
+
+}  // namespace
