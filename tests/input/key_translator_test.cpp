@@ -92,3 +92,29 @@ TEST_F(TranslatorTest, WaitForKeyPressReturnsFirstPress) {
     KeyTranslator waiting(s);
     EXPECT_EQ(waiting.waitForKeyPress(250, 0), 0xE048);
 }
+
+TEST(TranslatorOnTheRings, ModifiersForgottenWhenAnInjectionDropsTheirRelease) {
+    clearKeyRings();
+    KeyTranslator tr;  // reads the real rings
+    queueKeyDown(0x38);  // Left Alt down
+    EXPECT_EQ(tr.nextKeyCode(), 0x38);
+    EXPECT_EQ(tr.alt, 1);
+    queueKeyUp(0x38);  // its release waits in the live ring...
+    const uint16_t menuCommand[] = {0x38, 0x19, 0xB8, 0x99};
+    injectKeys(menuCommand, 4);  // ...and an injection throws it away
+    EXPECT_EQ(tr.nextKeyCode(), 0x38);  // the injected sequence comes first
+    EXPECT_EQ(tr.nextKeyCode(), 0x19);
+    EXPECT_EQ(tr.nextKeyCode(), 0xB8);
+    EXPECT_EQ(tr.alt, 0);
+    EXPECT_EQ(tr.nextKeyCode(), 0x99);
+    EXPECT_EQ(tr.nextKeyCode(), 0);
+    // Alt held before a lone injection without Alt: forgotten as well.
+    queueKeyDown(0x38);
+    tr.nextKeyCode();
+    queueKeyUp(0x38);
+    const uint16_t f10[] = {0x44, 0xC4};
+    injectKeys(f10, 2);
+    EXPECT_EQ(tr.nextKeyCode(), 0x44);
+    EXPECT_EQ(tr.alt, 0);
+    clearKeyRings();
+}
