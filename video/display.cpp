@@ -14,14 +14,14 @@
 
 namespace {
 
-const Configuration& config() {
-    static Configuration defaults;
-    return gConfiguration ? *gConfiguration : defaults;
-}
-
 int inWindow(const DisplayMode& mode, int y) { return y >= mode.firstLine && y < mode.lastLine; }
 
 }  // namespace
+
+const Configuration& videoConfig() {
+    static Configuration defaults;
+    return gConfiguration ? *gConfiguration : defaults;
+}
 
 Display::Display(int screenMode, const DisplayMachine& link) : machine(link) { construct(screenMode); }
 
@@ -37,7 +37,7 @@ void Display::construct(int screenMode) {
     }
     if (screenMode < 0 || screenMode >= modes.count()) screenMode = 0;
     modeIndex = screenMode;
-    filter = config().SCREENFILTER;
+    filter = videoConfig().SCREENFILTER;
     appendStartupLog("Config - Screenmode: ");
     appendStartupLog(mode().name.c_str());
     appendStartupLog("\n");
@@ -67,7 +67,7 @@ Display::~Display() {
 // constructor and the switch).
 void Display::installMode(int index) {
     DisplayMode& chosen = *modes.at(index);
-    const Configuration& c = config();
+    const Configuration& c = videoConfig();
     outputWidth = chosen.bufferWidth;
     outputHeight = chosen.bufferHeight;
     // A rate index past the mode's list (window modes have none) means the
@@ -86,7 +86,7 @@ void Display::installMode(int index) {
 int Display::setScreenMode(int index) {
     if (index < 0 || index >= modes.count()) index = 0;
     modeIndex = index;
-    filter = config().SCREENFILTER;
+    filter = videoConfig().SCREENFILTER;
     installMode(index);
     clearScreen();
     setPaletteByMode();
@@ -110,7 +110,7 @@ void Display::clearScreen() { clearBackBuffer(); }
 
 void Display::renderLines(Display& d, int count) {
     const DisplayMode& m = d.mode();
-    if (config().PALETTEMODE == 1) {
+    if (videoConfig().PALETTEMODE == 1) {
         if (d.filter == FilterScale || d.filter == FilterAntialias)
             renderLinesPalIndexed(d, count);
         else if (m.renderLinesPal)
@@ -126,7 +126,7 @@ void Display::renderLines(Display& d, int count) {
             if (target >= 0 && d.frameBuffer)
                 blitIndexLine(d.frameBuffer + y * d.pixelsLine() + m.firstX, width, m.firstX, target);
         } else if (d.machine.record) {
-            if (config().HARDSIDMODE == 2 && d.links.replayHardSidWrites) d.links.replayHardSidWrites();
+            if (videoConfig().HARDSIDMODE == 2 && d.links.replayHardSidWrites) d.links.replayHardSidWrites();
             if (target >= 0) {
                 PixelByte* line = d.machine.record->renderLine();
                 blitIndexLine(line + m.firstX, width, m.firstX, target);
@@ -154,7 +154,7 @@ void Display::renderLinesPalPath(int count, Convert convert) {
         if (grabbed) {
             if (target >= 0 && frameBuffer) source = frameBuffer + y * pixelsLine() + m.firstX;
         } else if (machine.record) {
-            if (config().HARDSIDMODE == 2 && links.replayHardSidWrites) links.replayHardSidWrites();
+            if (videoConfig().HARDSIDMODE == 2 && links.replayHardSidWrites) links.replayHardSidWrites();
             if (target >= 0)
                 source = machine.record->renderLine() + m.firstX;
             else
@@ -285,7 +285,7 @@ void Display::renderAndPace(int previousTick) {
         if (currentLine == 0) {
             presentIfNewFrame();
             presented = 1;
-            if (config().HARDSIDMODE == 2 && links.replayHardSidWrites) {
+            if (videoConfig().HARDSIDMODE == 2 && links.replayHardSidWrites) {
                 while (FrameTimer::frameTick() == previousTick) {
                     int ms = links.replayHardSidWrites();
                     if (ms >= 1 && ms <= 3) sleepMilliseconds(ms);

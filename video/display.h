@@ -11,8 +11,13 @@
 
 #include "video/video_output.h"
 
+class Configuration;
 class ScreenRecord;
 class TextScreen;
+
+// display.cpp: the settings the video code reads (gConfiguration, or the
+// built-in defaults while there is none).
+const Configuration& videoConfig();
 
 // Where the lines come from: the machine's screen record in the program, a
 // record driven by a test otherwise. runFrame runs the machine one frame (for

@@ -10,15 +10,6 @@
 #include "video/palettes.h"
 #include "video/screen_record.h"
 
-namespace {
-
-const Configuration& config() {
-    static Configuration defaults;
-    return gConfiguration ? *gConfiguration : defaults;
-}
-
-}  // namespace
-
 // Renders lines without blitting until the frame in progress is complete.
 void Display::finishFrameInProgress() {
     if (!machine.record) return;
@@ -71,7 +62,7 @@ void Display::grabNextBlendedFrame() {
 }
 
 void Display::screenshotCrop(int& x0, int& x1, int& y0, int& y1) const {
-    const Configuration& c = config();
+    const Configuration& c = videoConfig();
     int width = pixelsLine(), lines = linesFrame();
     x0 = c.SCREENSHOTSTARTX < 0 ? 0 : c.SCREENSHOTSTARTX;
     x1 = c.SCREENSHOTSTOPX > width ? width : c.SCREENSHOTSTOPX;
@@ -101,7 +92,7 @@ void Display::addAviFrame() {
         uint8_t* out = pixels.data() + size_t(height - 1 - y) * rowBytes;
         for (int x = 0; x < width; x++) out[x / 2] |= uint8_t((source[x] & 15) << (x & 1 ? 0 : 4));
     }
-    links.addAviVideoFrame(width, height, pixels.data(), config().PALETTEMODE <= 0 ? basePalette : palPalette);
+    links.addAviVideoFrame(width, height, pixels.data(), videoConfig().PALETTEMODE <= 0 ? basePalette : palPalette);
 }
 
 int Display::saveScreenshot4Bit() {
@@ -109,7 +100,7 @@ int Display::saveScreenshot4Bit() {
     int x0, x1, y0, y1;
     screenshotCrop(x0, x1, y0, y1);
     int width = x1 - x0, height = y1 - y0, stride = pixelsLine();
-    std::vector<uint8_t> file = bmpHeader(width, height, 4, config().PALETTEMODE <= 0 ? basePalette : palPalette);
+    std::vector<uint8_t> file = bmpHeader(width, height, 4, videoConfig().PALETTEMODE <= 0 ? basePalette : palPalette);
     int rowBytes = bmpRowBytes(width, 4);
     for (int y = height - 1; y >= 0; y--) {
         std::vector<uint8_t> row(size_t(rowBytes), 0);
@@ -125,7 +116,7 @@ int Display::saveBlendedScreenshot() {
     int x0, x1, y0, y1;
     screenshotCrop(x0, x1, y0, y1);
     int width = x1 - x0, height = y1 - y0, stride = pixelsLine();
-    const uint32_t* base = config().PALETTEMODE <= 0 ? basePalette : palPalette;
+    const uint32_t* base = videoConfig().PALETTEMODE <= 0 ? basePalette : palPalette;
     uint32_t table[256];
     for (int a = 0; a < 16; a++) {
         for (int b = 0; b < 16; b++) {

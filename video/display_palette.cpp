@@ -8,11 +8,6 @@
 
 namespace {
 
-const Configuration& config() {
-    static Configuration defaults;
-    return gConfiguration ? *gConfiguration : defaults;
-}
-
 void putColour(uint8_t rgb[3], uint32_t colour) {
     rgb[0] = uint8_t(colour >> 16);
     rgb[1] = uint8_t(colour >> 8);
@@ -22,7 +17,7 @@ void putColour(uint8_t rgb[3], uint32_t colour) {
 }  // namespace
 
 void Display::takePalFactors() {
-    const Configuration& c = config();
+    const Configuration& c = videoConfig();
     palFactors.saturation = float(c.PALSATURATION) / 1000.0f;
     palFactors.brightness = float(c.PALBRIGHTNESS) / 1000.0f;
     palFactors.contrast = float(c.PALCONTRAST) / 1000.0f;
@@ -30,13 +25,13 @@ void Display::takePalFactors() {
 }
 
 void Display::setPaletteByMode() {
-    int paletteMode = config().PALETTEMODE;
+    int paletteMode = videoConfig().PALETTEMODE;
     if (paletteMode == 2)
         setDesaturatedPalette(palPalette, 100);
     else if (paletteMode == 1)
         setPairPalette(pairPalette);
     else
-        setDesaturatedPalette(basePalette, config().COLORSATURATION);
+        setDesaturatedPalette(basePalette, videoConfig().COLORSATURATION);
 }
 
 void Display::rebuildPalette() {
@@ -46,13 +41,13 @@ void Display::rebuildPalette() {
 }
 
 void Display::rebuildBlendPalette() {
-    int paletteMode = config().PALETTEMODE;
+    int paletteMode = videoConfig().PALETTEMODE;
     if (paletteMode == 2)
         setBlendPalette(palPalette, 100);
     else if (paletteMode == 1)
         setPairPalette(pairPalette);
     else
-        setBlendPalette(basePalette, config().COLORSATURATION);
+        setBlendPalette(basePalette, videoConfig().COLORSATURATION);
 }
 
 void Display::setDesaturatedPalette(const uint32_t colours[16], int saturation) {

@@ -11,13 +11,8 @@
 
 namespace {
 
-const Configuration& config() {
-    static Configuration defaults;
-    return gConfiguration ? *gConfiguration : defaults;
-}
-
 void clearRow(TextScreen& screen, int row, int foreground) {
-    screen.setBackground(config().MENUCOLOR0);
+    screen.setBackground(videoConfig().MENUCOLOR0);
     screen.setForeground(foreground);
     screen.clearRect(0, row, 40, 1);
 }
@@ -27,7 +22,7 @@ void clearRow(TextScreen& screen, int row, int foreground) {
 void Display::drawStatusRows() {
     TextScreen* overlay = links.overlay;
     if (!overlay) return;
-    const Configuration& c = config();
+    const Configuration& c = videoConfig();
     int tick = FrameTimer::frameTick();
     if (speedometerOn) {
         int lines = linesFrame();

@@ -7,15 +7,11 @@
 #include "shell/globals.h"
 #include "shell/key_translator.h"
 #include "video/bmp_file.h"
+#include "video/display.h"
 #include "video/palettes.h"
 #include "video/text_screen.h"
 
 namespace {
-
-const Configuration& config() {
-    static Configuration defaults;
-    return gConfiguration ? *gConfiguration : defaults;
-}
 
 unsigned tickNow() { return gKeyTranslator ? gKeyTranslator->tick() : FrameTimer::tick20ms(); }
 
@@ -35,8 +31,8 @@ void TextScreen::messageBox(const char* text) {
         if (!end) break;
         p = end + 1;
     }
-    setBackground(config().MENUCOLOR1);
-    setForeground(config().MENUCOLOR3);
+    setBackground(videoConfig().MENUCOLOR1);
+    setForeground(videoConfig().MENUCOLOR3);
     clear();
     int top = 10 - (n - 1) / 2;
     int bottom = 14 + n / 2;
@@ -87,7 +83,7 @@ void TextScreen::shortDelay() {
 }
 
 int TextScreen::saveScreenshot() {
-    const uint32_t* colours = config().PALETTEMODE <= 0 ? basePalette : palPalette;
+    const uint32_t* colours = videoConfig().PALETTEMODE <= 0 ? basePalette : palPalette;
     std::vector<uint8_t> file = bmpHeader(320, 200, 4, colours);
     std::vector<uint8_t> pixels(size_t(160) * 200);
     for (int y = 0; y < 200; y++) {

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# video_test.sh VRN ROMFOLDER CHECKER: runs under xvfb-run (1280 x 1024). For
+# each screen mode set in C64.CFG before start, the program boots to READY
+# and a screenshot taken with xwd shows the picture where the mode puts it.
+set -u
+vrn="$1"
+roms="${VRN_ROMS:-$2}"
+checker="$3"
+if [ ! -f "$roms/kernal.rom" ]; then
+    if [ "${VRN_REQUIRE_ROMS:-0}" = 1 ]; then echo "ROMs missing in $roms"; exit 1; fi
+    echo "ROMs not found in $roms: skipped"; exit 77
+fi
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+cp "$vrn" "$work/vrn"
+cp "$roms"/*.rom "$work/"
+cd "$work"
+fail() { echo "FAIL: $*"; [ -f out.log ] && tail -20 out.log; exit 1; }
+
+# run_mode NAME SCREENMODE ROTATION TARGET WIDTH HEIGHT SCALE FIRSTX FIRSTLINE
+# TARGET "window" dumps the program's window, "root" the whole screen.
+run_mode() {
+    local name=$1 mode=$2 rotation=$3 target=$4
+    shift 4
+    printf '$SCREENMODE=%s\n$SCREENROTATE=%s\n' "$mode" "$rotation" > C64.CFG
+    ./vrn > out.log 2>&1 &
+    pid=$!
+    local win
+    win=$(xdotool search --sync --onlyvisible --name "^Varno V3.2$" 2>/dev/null | head -1)
+    [ -n "$win" ] || fail "$name: no window"
+    sleep 6   # start-up second and the boot to READY
+    if [ "$target" = root ]; then
+        xwd -root -silent > "$name.xwd" || fail "$name: xwd"
+    else
+        xwd -id "$win" -silent > "$name.xwd" || fail "$name: xwd"
+    fi
+    echo "== $name"
+    python3 "$checker" "$name.xwd" "$@" || fail "$name: picture"
+    kill $pid 2>/dev/null
+    wait $pid 2>/dev/null
+    pid=
+}
+
+run_mode window 0 0 window 384 282 1 0 96 16
+run_mode window2x 1 0 window 768 564 2 0 96 16
+run_mode window_rotated 0 1 window 282 384 1 1 96 16
+# The first full-screen mode: 1280 x 1024 on this server, picture 1200 x 846.
+run_mode fullscreen 3 0 root 1200 846 3 0 88 16
+echo "e2e video: all modes passed"
