@@ -64,6 +64,9 @@ void C64::pokeMemory(uint32_t address, uint32_t count, const uint8_t* bytes, int
     for (uint32_t i = 0; i < count; i++) {
         uint32_t a = (address + i) & 0xFFFF;
         uint32_t t = map->tags[a];
+        // A watched address is written as what it stands for, without a stop.
+        if (t == TagBreakpoint)
+            t = breakpointResolveTag(*this, a);
         if (t < 0x80)
             ramCells[a] = bytes[i];
         else

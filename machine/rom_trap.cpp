@@ -15,6 +15,8 @@ void C64::installRomTraps(TrapCallBack* callBack) {
         count = TrapCallBack::maxTraps;
     for (int i = 0; i < count; i++) {
         uint32_t a = callBack->trapAddresses[i] & 0xFFFF;
+        // Under a breakpoint the trap goes into the tags it saved.
+        breakpoints.replaceSavedTag(a, TagRom, TagTrap);
         for (TagMap& map : tagMaps) {
             if (map.tags[a] == TagRom)
                 map.tags[a] = TagTrap;
@@ -29,6 +31,7 @@ void C64::removeRomTraps() {
             count = TrapCallBack::maxTraps;
         for (int i = 0; i < count; i++) {
             uint32_t a = trapCallBack->trapAddresses[i] & 0xFFFF;
+            breakpoints.replaceSavedTag(a, TagTrap, TagRom);
             for (TagMap& map : tagMaps) {
                 if (map.tags[a] == TagTrap)
                     map.tags[a] = TagRom;

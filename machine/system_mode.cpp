@@ -88,7 +88,9 @@ void C64::reset(bool hard) {
     rastercy = 0;
     dmacy = 11;
     exceptioncy = idleEvent;
+    reu.cy = idleEvent;
     incy = idleEvent;
+    input.lightPency = idleEvent;
     c2n.eject();
     if (!hard) {
         cia1.timer[0].irqL = cia1.timer[1].irqL = idleTimerEvent;
