@@ -49,37 +49,7 @@ void EmulatorSession::parseCommandLine() {
             String name;
             int index, hasComma;
             cutIndexSuffix(argument, name, index, hasComma);
-            FileType type = getFileType(name);
-            switch (type) {
-            case FileType::Prg:
-            case FileType::P00:
-            case FileType::T64:
-            case FileType::D64:
-            case FileType::Tap:
-            case FileType::G64:
-                f.autostartIndex = index;
-                f.autostartFile = name;
-                f.programBrowseFolder = folderOfPath(name.c_str());
-                if (type == FileType::D64 || type == FileType::G64) f.diskFile = name;
-                if (type == FileType::Tap) {
-                    f.autostartDevice = 1;
-                    f.fastLoad = 0;
-                } else {
-                    f.autostartDevice = 8;
-                    f.fastLoad = 1;
-                }
-                break;
-            case FileType::Crt:
-                f.cartridgeFile = name;
-                f.cartridgeBrowseFolder = folderOfPath(name.c_str());
-                break;
-            case FileType::State:
-                f.snapshotFile = name;
-                f.snapshotBrowseFolder = folderOfPath(name.c_str());
-                break;
-            default:
-                break;
-            }
+            if (isAutostartType(storeFileByType(f, name))) f.autostartIndex = index;
         }
     }
 }

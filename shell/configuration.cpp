@@ -1,6 +1,7 @@
 // C64.CFG: reading the raw lines, the typed keys with their defaults and
 // ranges, and writing everything back in the key table's order.
 #include "shell/configuration.h"
+#include "shell/path_names.h"
 
 #include "video/palettes.h"
 
@@ -196,16 +197,6 @@ String formatted(const char* format, int a, int b = 0) {
     return String(name);
 }
 
-// Reads one line of any length; false at end of file with nothing read.
-bool readLine(FILE* file, std::string& line) {
-    line.clear();
-    int c;
-    while ((c = std::fgetc(file)) != EOF) {
-        line.push_back(char(c));
-        if (c == '\n') break;
-    }
-    return !line.empty();
-}
 
 void writeLine(std::string& out, const char* key, const char* value) {
     out += '$';
@@ -245,7 +236,7 @@ void Configuration::parseFile(const String& name) {
     FILE* file = std::fopen(fileName.c_str(), "r");
     if (!file) return;
     std::string line;
-    while (readLine(file, line)) {
+    while (readTextLine(file, line)) {
         for (int removed = 0; removed < 2 && line.size() > 1; removed++) {
             char last = line.back();
             if (last != '\n' && last != '\r') break;

@@ -60,3 +60,13 @@ String programFolderOfProcess() {
     buffer.resize(size_t(n));
     return folderOfPath(buffer.c_str());
 }
+
+bool readTextLine(FILE* file, std::string& line) {
+    line.clear();
+    int c;
+    while ((c = std::fgetc(file)) != EOF) {
+        line.push_back(char(c));
+        if (c == '\n') break;
+    }
+    return !line.empty();
+}

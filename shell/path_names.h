@@ -1,6 +1,9 @@
 // Names of host files: their type by extension, their folder, and the
 // ",index" suffix of command-line file arguments. Paths use "/" only.
 #pragma once
+#include <cstdio>
+#include <string>
+
 #include "foundation/string.h"
 
 // The kind of a file by its last four characters, upper-cased.
@@ -30,3 +33,6 @@ void cutIndexSuffix(const String& argument, String& name, int& index, int& hasCo
 // The folder of the running program file (from the process's own executable
 // link), ending in "/"; "" when it cannot be read.
 String programFolderOfProcess();
+// Reads one line of any length with its line end; false at the end of the
+// file with nothing read.
+bool readTextLine(FILE* file, std::string& line);

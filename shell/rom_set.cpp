@@ -9,6 +9,7 @@
 
 #include "foundation/host_directory.h"
 #include "shell/configuration.h"
+#include "shell/path_names.h"
 
 namespace {
 
@@ -58,15 +59,6 @@ void chopLineEnd(std::string& line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
 }
 
-bool readLine(FILE* file, std::string& line) {
-    line.clear();
-    int c;
-    while ((c = std::fgetc(file)) != EOF) {
-        line.push_back(char(c));
-        if (c == '\n') break;
-    }
-    return !line.empty();
-}
 
 }  // namespace
 
@@ -178,7 +170,7 @@ void Configuration::readRomSetList() {
     FILE* file = openCaseInsensitive(programFolder, "ROM.CFG", "r");
     if (!file) return;
     std::string folder, name;
-    for (int i = 1; readLine(file, folder) && readLine(file, name); i++) {
+    for (int i = 1; readTextLine(file, folder) && readTextLine(file, name); i++) {
         chopLineEnd(folder);
         chopLineEnd(name);
         auto* entry = new RomSetEntry{String(folder.c_str()), String(name.c_str())};

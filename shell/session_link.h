@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "foundation/string.h"
+#include "shell/path_names.h"
 
 // The file fields of a session: what the next reconfiguration attaches and
 // starts, and the targets of the save and recording requests.
@@ -66,3 +67,9 @@ struct SessionLink {
 
 // session_requests.cpp
 extern SessionLink sessionLink;
+// A program, tape, disk or archive autostarts (disks are also inserted).
+int isAutostartType(FileType type);
+// Stores a file into the fields of its type (autostart, cartridge or
+// snapshot, with its browse folder); Other, and nothing stored, for a file of
+// no known type.
+FileType storeFileByType(SessionFiles& files, const String& path);

@@ -27,41 +27,15 @@ namespace {
 
 bool active() { return sessionLink.sessionActive.load() != 0; }
 
-// Sets the fields of a file that autostarts, attaches or loads; false for a
-// file of no known type (the file fields stay cleared).
+// Clears the four file fields and the start options, then stores the file
+// by its type; false for a file of no known type.
 bool storeOpenedFile(SessionFiles& f, const String& path) {
     f.autostartFile = f.diskFile = f.cartridgeFile = f.snapshotFile = String();
     f.fastLoad = 1;
     f.autoRun = 1;
     f.autostartIndex = 9999;
     f.autostartDevice = 8;
-    FileType type = getFileType(path);
-    switch (type) {
-    case FileType::Prg:
-    case FileType::P00:
-    case FileType::T64:
-    case FileType::D64:
-    case FileType::Tap:
-    case FileType::G64:
-        f.autostartFile = path;
-        f.programBrowseFolder = folderOfPath(path.c_str());
-        if (type == FileType::D64 || type == FileType::G64) f.diskFile = path;
-        if (type == FileType::Tap) {
-            f.autostartDevice = 1;
-            f.fastLoad = 0;
-        }
-        return true;
-    case FileType::Crt:
-        f.cartridgeFile = path;
-        f.cartridgeBrowseFolder = folderOfPath(path.c_str());
-        return true;
-    case FileType::State:
-        f.snapshotFile = path;
-        f.snapshotBrowseFolder = folderOfPath(path.c_str());
-        return true;
-    default:
-        return false;
-    }
+    return storeFileByType(f, path) != FileType::Other;
 }
 
 void openWithRun(const char* path, int autoRun) {
@@ -76,6 +50,31 @@ void openWithRun(const char* path, int autoRun) {
 }
 
 }  // namespace
+
+int isAutostartType(FileType type) {
+    return type == FileType::Prg || type == FileType::P00 || type == FileType::T64 || type == FileType::D64 ||
+           type == FileType::Tap || type == FileType::G64;
+}
+
+FileType storeFileByType(SessionFiles& f, const String& path) {
+    FileType type = getFileType(path);
+    if (isAutostartType(type)) {
+        f.autostartFile = path;
+        f.programBrowseFolder = folderOfPath(path.c_str());
+        if (type == FileType::D64 || type == FileType::G64) f.diskFile = path;
+        f.autostartDevice = type == FileType::Tap ? 1 : 8;
+        f.fastLoad = type == FileType::Tap ? 0 : 1;
+    } else if (type == FileType::Crt) {
+        f.cartridgeFile = path;
+        f.cartridgeBrowseFolder = folderOfPath(path.c_str());
+    } else if (type == FileType::State) {
+        f.snapshotFile = path;
+        f.snapshotBrowseFolder = folderOfPath(path.c_str());
+    } else {
+        return FileType::Other;
+    }
+    return type;
+}
 
 void EmulatorSession::openFile(const char* path) { openWithRun(path, 1); }
 
