@@ -154,7 +154,7 @@ public:
     static uint8_t NoiseBitTables[2][4096];     // [0] low bits, [1] high bits
     // Two models x (saw+tri, pulse+tri, pulse+saw, pulse+saw+tri) x 4096.
     static uint8_t CombinedWaveformTables[2][4][4096];
-    static const WaveRoutine WaveformRoutineTable[256];
+    static WaveRoutine WaveformRoutineTable[256];      // built once
     static const EnvelopeRoutine EnvelopeRoutineTable[7];
     static const FilterRoutine FilterRoutineTable[8];
     static const Generator GeneratorTable[16];
@@ -236,8 +236,15 @@ private:
     void rebuildWaveLevels();
     static void buildNoiseBitTables();
     static void buildCombinedWaveforms();
+    static void buildWaveformRoutines();
     // sid_filter.cpp
     static void buildCutoffCurve();
+    // sid_filter.cpp: one mixed sample for each output mode, and the
+    // volume-only sample
+    using Mixer = int (*)(SID&);
+    static const Mixer MixerTable[16];
+    static int mixVolumeOnly(SID& s);
+    static int generateVolumeOnly(SID& s, int cycles);
     // sid_clock.cpp
     void clockPiece(int cycles);
 

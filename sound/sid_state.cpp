@@ -1,0 +1,157 @@
+// The SID's part of a snapshot: the section "SID" inside "C64". Version 2
+// is written; versions 1 and 2 are read. The filter state, the sample ring
+// and the settings are not kept: after a load the filter restarts cleared.
+#include "foundation/state_file.h"
+#include "sound/sid.h"
+
+int SID::saveState(StateWriter& w) {
+    w.writeInt("SID", 2);
+    w.writeUIntArray("waveCounter", waveCounter, 3);
+    w.writeIntArray("enveCounter", enveCounter, 3);
+    w.writeIntArray("enveExpCounter", enveExpCounter, 3);
+    w.writeIntArray("enveExpLength", enveExpLength, 3);
+    w.writeIntArray("enveSustain", enveSustain, 3);
+    w.writeIntArray("enveCheck", enveCheck, 3);
+    w.writeIntArray("enveCheckType", enveCheckType, 3);
+    w.writeIntArray("enveAttack", enveAttack, 3);
+    w.writeIntArray("enveDecay", enveDecay, 3);
+    w.writeIntArray("enveRelease", enveRelease, 3);
+    w.writeIntArray("enveMode", enveMode, 3);
+    w.writeIntArray("enveOut", enveOut, 3);
+    w.writeUIntArray("waveFreq", waveFreq, 3);
+    w.writeUIntArray("wavePulse", wavePulse, 3);
+    w.writeUIntArray("waveForm", waveForm, 3);
+    w.writeUInt("cycle", cycle);
+    w.writeUIntArray("regs", regs, 25);
+    w.writeUIntArray("noiseCounter", noiseCounter, 3);
+    w.writeUIntArray("noiseSeed", noiseSeed, 3);
+    w.writeUIntArray("noiseData", noiseData, 3);
+    w.writeInt("outMode", outMode);
+    w.writeInt("filtMode", filtMode);
+    w.writeUInt("lastWriteData", lastWriteData);
+    w.writeUInt("lastWriteCycle", lastWriteCycle);
+    w.writeUInt("nextSampleCycles", uint32_t(nextSampleCycles));
+    return 1;
+}
+
+int SID::loadState(StateReader& r) {
+    // Without its own header record the section is not there: searching on
+    // would read other sections' records of the same names.
+    int32_t version = 1;
+    if (!r.readInt("SID", &version, 1))
+        return 0;
+
+    reset();
+    for (int v = 0; v < 3; v++) {
+        enveCounter[v] = enveExpCounter[v] = 0;
+        enveExpLength[v] = 1;
+        enveCheck[v] = enveCheckType[v] = 0;
+        enveAttack[v] = enveDecay[v] = enveRelease[v] = 9;
+        enveSustain[v] = 255;
+        enveOut[v] = 0;
+        enveMode[v] = ReleaseEnded;
+    }
+
+    // Periods and sustain levels always follow the registers, as a write
+    // would set them.
+    auto periodsFromRegisters = [this] {
+        for (int v = 0; v < 3; v++) {
+            regs[7 * v + 5] &= 0xFF;
+            regs[7 * v + 6] &= 0xFF;
+            enveAttack[v] = EnvelopeRateTable[regs[7 * v + 5] >> 4];
+            enveDecay[v] = EnvelopeRateTable[regs[7 * v + 5] & 15];
+            enveSustain[v] = SustainLevelTable[regs[7 * v + 6] >> 4];
+            enveRelease[v] = EnvelopeRateTable[regs[7 * v + 6] & 15];
+        }
+    };
+    auto readTail = [&] {
+        r.readUIntArray("noiseCounter", noiseCounter, 3);
+        r.readUIntArray("noiseSeed", noiseSeed, 3);
+        r.readUIntArray("noiseData", noiseData, 3);
+        r.readInt("outMode", &outMode, 0);
+        r.readInt("filtMode", &filtMode, 0);
+        r.readUInt("lastWriteData", &lastWriteData);
+        r.readUInt("lastWriteCycle", &lastWriteCycle);
+    };
+
+    if (version == 1) {
+        r.readUIntArray("waveCounter", waveCounter, 3);
+        // An older envelope model: read past and dropped, every voice stays
+        // released at level 0.
+        int32_t scratch[3];
+        for (const char* tag : {"enveCounter", "enveSustain", "enveStep", "enveCheck",
+                                "enveAttackStep", "enveDecayStep", "enveReleaseStep",
+                                "enveMode", "enveShift"})
+            r.readIntArray(tag, scratch, 3);
+        r.readUIntArray("waveFreq", waveFreq, 3);
+        r.readUIntArray("wavePulse", wavePulse, 3);
+        r.readUIntArray("waveForm", waveForm, 3);
+        r.readUInt("cycle", &cycle);
+        r.readUIntArray("regs", regs, 25);
+        periodsFromRegisters();
+        readTail();
+        nextSampleCycles = sampleCycles;
+    } else if (version == 2) {
+        r.readUIntArray("waveCounter", waveCounter, 3);
+        r.readIntArray("enveCounter", enveCounter, 3);
+        r.readIntArray("enveExpCounter", enveExpCounter, 3);
+        r.readIntArray("enveExpLength", enveExpLength, 3);
+        r.readIntArray("enveSustain", enveSustain, 3);
+        r.readIntArray("enveCheck", enveCheck, 3);
+        r.readIntArray("enveCheckType", enveCheckType, 3);
+        r.readIntArray("enveAttack", enveAttack, 3);
+        r.readIntArray("enveDecay", enveDecay, 3);
+        r.readIntArray("enveRelease", enveRelease, 3);
+        r.readIntArray("enveMode", enveMode, 3);
+        r.readIntArray("enveOut", enveOut, 3);
+        for (int v = 0; v < 3; v++) {
+            enveCounter[v] &= 0x7FFF;
+            enveExpCounter[v] &= 0x1F;
+            enveExpLength[v] &= 0x1F;
+            if (enveExpLength[v] == 0)
+                enveExpLength[v] = 1;
+            enveCheckType[v] = (enveCheckType[v] & 3) % 3;
+            enveOut[v] &= 0xFF;
+            enveMode[v] = (enveMode[v] & 7) % 7;
+        }
+        r.readUIntArray("waveFreq", waveFreq, 3);
+        r.readUIntArray("wavePulse", wavePulse, 3);
+        r.readUIntArray("waveForm", waveForm, 3);
+        r.readUInt("cycle", &cycle);
+        r.readUIntArray("regs", regs, 25);
+        periodsFromRegisters();
+        for (int v = 0; v < 3; v++) {
+            if (enveMode[v] == Attack)
+                nextRisingCheck(v);
+            else if (enveMode[v] == Decay || enveMode[v] == Sustain || enveMode[v] == Release)
+                nextFallingCheck(v);
+        }
+        readTail();
+        uint32_t next = uint32_t(sampleCycles);
+        r.readUInt("nextSampleCycles", &next);
+        // A period longer than the long one (or 0) cannot be pending.
+        nextSampleCycles = next >= 1 && next <= uint32_t(sampleCyclesLong) ? int(next) : sampleCycles;
+    }
+
+    for (int v = 0; v < 3; v++) {
+        waveFreq[v] &= 0xFFFF;
+        wavePulse[v] &= 0xFFF;
+        waveForm[v] &= 0xFE;
+    }
+    for (int i = 0; i < 25; i++)
+        regs[i] &= 0xFF;
+    lastWriteData &= 0xFF;
+    setClock(clockHz);   // waveStep and the rates from the loaded frequencies
+    for (int v = 0; v < 3; v++) {
+        pickWaveTable(v);
+        enveRoutine[v] = EnvelopeRoutineTable[enveMode[v]];
+        waveRoutine[v] = WaveformRoutineTable[waveForm[v]];
+    }
+    outMode &= 15;
+    generator = GeneratorTable[outMode];
+    if (filtMode < 0 || filtMode > 7)
+        filtMode = 0;
+    filterRoutine = filterEnabled ? FilterRoutineTable[filtMode] : FilterRoutineTable[0];
+    volumeTable = volumeTables[regs[24] & 15];
+    return 1;
+}
