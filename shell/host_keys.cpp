@@ -5,7 +5,7 @@
 namespace {
 
 // The keys outside the main block, by Linux input code, as set-1 scan code
-// with the extended flag (0xE000 + n).
+// with the extended flag (0xE000 + n), and the F-Lock keys.
 struct ExtendedKey {
     int linuxCode;
     PcKeyCode code;
@@ -30,6 +30,19 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {125, 0xE05B},  // left Windows key
     {126, 0xE05C},  // right Windows key
     {127, 0xE05D},  // Menu key
+    // With F-Lock off, keyboards that have it send office keys in place of
+    // the function keys; they count as the function keys.
+    {138, 0x3B},  // Help: F1
+    {131, 0x3C},  // Undo: F2
+    {182, 0x3D},  // Redo: F3
+    {181, 0x3E},  // New: F4
+    {134, 0x3F},  // Open: F5
+    {206, 0x40},  // Close: F6
+    {232, 0x41},  // Reply: F7
+    {233, 0x42},  // Forward: F8
+    {231, 0x43},  // Send: F9
+    {234, 0x57},  // Save: F11
+    {210, 0x58},  // Print: F12
 };
 
 }  // namespace

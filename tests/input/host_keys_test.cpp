@@ -17,6 +17,9 @@ TEST(HostKeys, ExtendedKeysComeFromTheTable) {
         {102, 0xE047}, {103, 0xE048}, {104, 0xE049}, {105, 0xE04B}, {106, 0xE04D},
         {107, 0xE04F}, {108, 0xE050}, {109, 0xE051}, {110, 0xE052}, {111, 0xE053},
         {119, 0xE045}, {125, 0xE05B}, {126, 0xE05C}, {127, 0xE05D},
+        // F-Lock off: the office keys are the function keys.
+        {138, 0x3B}, {131, 0x3C}, {182, 0x3D}, {181, 0x3E}, {134, 0x3F}, {206, 0x40},
+        {232, 0x41}, {233, 0x42}, {231, 0x43}, {234, 0x57}, {210, 0x58},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pcKeyCodeFromLinux(c.linuxCode), c.code) << c.linuxCode;
@@ -35,6 +38,7 @@ TEST(HostKeys, NoOtherCodePassesRaw) {
 }
 
 TEST(HostKeys, ReleaseCodes) {
+    EXPECT_EQ(pcKeyRelease(pcKeyCodeFromLinux(134)), 0xBF);  // F5 with F-Lock off
     EXPECT_EQ(pcKeyRelease(0x38), 0xB8);
     EXPECT_EQ(pcKeyRelease(0xE038), 0xE0B8);
     EXPECT_EQ(pcKeyRelease(0), 0);
