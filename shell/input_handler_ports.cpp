@@ -118,7 +118,7 @@ int InputHandler::applySpecialButtons(int bits, int j) {
         if (key == -1)
             continue;
         if ((bits ^ prev) & bit)
-            links.setKey((bits & bit) ? (key | 0x80) : (key & 0x7F));
+            links.setKey((bits & bit) ? ((key & 0x7F) | 0x80) : (key & 0x7F));
         result &= ~bit;
     }
     return autofire(result, specialButtons[j][7], specialAutofire[j]);
