@@ -1,0 +1,184 @@
+// The "VIC" state section: a recorded frame saved in the middle of rendering
+// resumes identically; hostile sections are refused with an empty record; the
+// record's bounded appends keep room for the log's end.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/state_file.h"
+#include "video/screen_record.h"
+
+namespace {
+
+std::string tempPath(const char* name) {
+    return std::string(::testing::TempDir()) + "vic_state_" + name + ".c64";
+}
+
+// A frame with text, a mid-line border change, a sprite and a sprite change.
+std::unique_ptr<ScreenRecord> recordedFrame() {
+    auto rec = std::make_unique<ScreenRecord>();
+    ScreenRecord::Half& h = rec->half[0];
+    h.mos6566VICcopy[0x11] = 0x1B;
+    h.mos6566VICcopy[0x16] = 0x08;
+    h.mos6566VICcopy[0x20] = 14;
+    h.mos6566VICcopy[0x21] = 6;
+    h.mos6566VICcopy[0x27] = 1;
+    h.mos6566VICcopy[0x00] = 90;
+    uint32_t at = 0;
+    at = rec->appendChange(0, at, 0x33 * 63, changeVerticalBorder, 0);
+    at = rec->appendChange(0, at, 0x33 * 63, changeIdleToDisplay, 0);
+    at = rec->appendChange(0, at, 0x33 * 63 + 13, changeNextRow, 0);
+    at = rec->appendChange(0, at, 0x80 * 63 + 30, changeBorderColor, 2);
+    at = rec->appendChange(0, at, 0xF0 * 63 + 20, changeBackground0, 3);
+    rec->closeChangeLog(0, at);
+    for (int c = 0; c < 40; c++) {
+        h.memVicCharDmaData[80 + c] = uint32_t(c * 3);
+        h.memVicCharDmaData[120 + c] = uint32_t(c & 15);
+    }
+    for (int l = 0; l < 312; l++) {
+        for (int c = 0; c < 40; c++) h.gfxDmaDataMem[l * 40 + c] = uint32_t((l * 7 + c * 13) & 0xFF);
+        if (l >= 0x60 && l < 0x75) {
+            h.memSpriteActiveSave[l] = 1;
+            h.spriteDmaDataMem[l * 8] = 0xF0F0F0;
+        }
+    }
+    h.memSpriteSaveData[1] = {0x6A * 504 + 250, 0, spriteChangeXLow, 140};
+    h.spriteSaveIndexcopy[0] = 1;
+    return rec;
+}
+
+std::vector<PixelByte> renderRest(ScreenRecord& rec) {
+    std::vector<PixelByte> out;
+    do {
+        PixelByte* p = rec.renderLine();
+        out.insert(out.end(), p, p + rec.pixelsLine);
+    } while (!rec.screenNew);
+    return out;
+}
+
+TEST(ScreenState, FrameSavedMidRenderResumesIdentically) {
+    auto rec = recordedFrame();
+    for (int l = 0; l < 0x68; l++) rec->renderLine();  // inside the sprite and its change
+    const std::string path = tempPath("roundtrip");
+    {
+        StateWriter w(path.c_str());
+        ASSERT_EQ(rec->saveState(w), 1);
+        ASSERT_EQ(w.close(), 1);
+    }
+    auto loaded = std::make_unique<ScreenRecord>();
+    {
+        StateReader r(path.c_str());
+        ASSERT_EQ(loaded->loadState(r), 1);
+    }
+    EXPECT_EQ(renderRest(*loaded), renderRest(*rec));
+    // And the next frame from the start as well.
+    EXPECT_EQ(renderRest(*loaded), renderRest(*rec));
+    std::remove(path.c_str());
+}
+
+struct Corruption {
+    const char* name;
+    void (*apply)(ScreenRecord&);
+};
+
+const Corruption corruptions[] = {
+    {"eventIndex", [](ScreenRecord& r) { r.screenEvents = 7000; }},
+    {"charsIndex", [](ScreenRecord& r) { r.screenDmaChars = 17000; r.screenDmaColors = 17040; }},
+    {"colorsNotAfterChars", [](ScreenRecord& r) { r.screenDmaColors = 10; }},
+    {"gfxIndex", [](ScreenRecord& r) { r.screenGfxDmaData = 12480; }},
+    {"spriteWords", [](ScreenRecord& r) { r.lineSpriteDmaData = 2490; }},
+    {"activeIndex", [](ScreenRecord& r) { r.activeIndex = 2; }},
+    {"nextIndex", [](ScreenRecord& r) { r.nextIndex = 5; }},
+    {"screenRaster", [](ScreenRecord& r) { r.screenRaster = 400; }},
+    {"spriteNr", [](ScreenRecord& r) { r.spriteNr = 8; }},
+    {"spriteCurrent", [](ScreenRecord& r) { r.spriteCurrent = 9; }},
+    {"spriteCurrents", [](ScreenRecord& r) { r.spriteCurrents[3] = 12; }},
+    {"spriteIndex", [](ScreenRecord& r) { r.spriteIndex[8] = 5120; }},
+    {"itemNext", [](ScreenRecord& r) { r.half[1].memSpriteSaveData[17].next = 99999; }},
+    {"listHead", [](ScreenRecord& r) { r.half[0].spriteSaveIndexcopy[2] = 6000; }},
+    {"timing", [](ScreenRecord& r) { r.cyclesLine = 70; }},
+    {"spriteMode", [](ScreenRecord& r) { r.spriteGfxMode[1] = 9; }},
+};
+
+TEST(ScreenState, OutOfRangeSectionIsRefusedAndLeavesAnEmptyRecord) {
+    for (const Corruption& c : corruptions) {
+        auto rec = recordedFrame();
+        for (int l = 0; l < 10; l++) rec->renderLine();
+        c.apply(*rec);
+        const std::string path = tempPath(c.name);
+        {
+            StateWriter w(path.c_str());
+            rec->saveState(w);
+            ASSERT_EQ(w.close(), 1);
+        }
+        auto loaded = recordedFrame();
+        {
+            StateReader r(path.c_str());
+            EXPECT_EQ(loaded->loadState(r), 0) << c.name;
+        }
+        for (const ScreenRecord::Half& h : loaded->half) {
+            EXPECT_EQ(h.memGfxSaveData[0].cycle, ScreenRecord::endOfLog) << c.name;
+            EXPECT_EQ(h.memSpriteSaveData[0].position, ScreenRecord::endOfList) << c.name;
+            for (uint32_t head : h.spriteSaveIndexcopy) EXPECT_EQ(head, 0u) << c.name;
+            EXPECT_EQ(h.mos6566VICcopy[0x11], 0u) << c.name;
+        }
+        EXPECT_EQ(loaded->frameCounter, 0u) << c.name;
+        EXPECT_EQ(loaded->cyclesLine, 63u) << c.name;
+        renderRest(*loaded);  // renders the empty record without reading out of bounds
+        std::remove(path.c_str());
+    }
+}
+
+TEST(ScreenState, DamagedFilesNeverCrashTheReaderOrRenderer) {
+    auto rec = recordedFrame();
+    const std::string good = tempPath("good");
+    {
+        StateWriter w(good.c_str());
+        rec->saveState(w);
+        ASSERT_EQ(w.close(), 1);
+    }
+    std::vector<uint8_t> bytes;
+    {
+        FILE* f = std::fopen(good.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        int ch;
+        while ((ch = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(ch));
+        std::fclose(f);
+    }
+    std::mt19937 rng(1234);
+    const std::string bad = tempPath("bad");
+    for (int round = 0; round < 24; round++) {
+        std::vector<uint8_t> b = bytes;
+        if (round % 3 == 0) b.resize(rng() % b.size());
+        else
+            for (int i = 0; i < 64; i++) b[rng() % b.size()] = uint8_t(rng());
+        FILE* f = std::fopen(bad.c_str(), "wb");
+        std::fwrite(b.data(), 1, b.size(), f);
+        std::fclose(f);
+        auto loaded = std::make_unique<ScreenRecord>();
+        StateReader r(bad.c_str());
+        loaded->loadState(r);
+        renderRest(*loaded);
+        renderRest(*loaded);
+    }
+    std::remove(good.c_str());
+    std::remove(bad.c_str());
+}
+
+TEST(ScreenRecordBounds, FullChangeLogDropsAndKeepsItsEnd) {
+    ScreenRecord rec;
+    uint32_t at = 0;
+    for (int i = 0; i < 7000; i++) at = rec.appendChange(0, at, uint32_t(i), changeControl2, 8);
+    rec.closeChangeLog(0, at);
+    EXPECT_EQ(at, uint32_t(ScreenRecord::changeLogEntries - 1));
+    EXPECT_EQ(rec.droppedChanges, uint32_t(7000 - (ScreenRecord::changeLogEntries - 1)));
+    EXPECT_EQ(rec.half[0].memGfxSaveData[ScreenRecord::changeLogEntries - 1].cycle, ScreenRecord::endOfLog);
+    for (int l = 0; l < 312; l++) rec.renderLine();
+    EXPECT_GE(ScreenRecord::charRows, 201);
+}
+
+}  // namespace

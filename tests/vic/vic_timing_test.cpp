@@ -1,0 +1,243 @@
+// VIC-II timing seen from short 6502 programs run on the whole machine: the
+// raster interrupt, bad lines, sprite DMA, the display-enable rule of line
+// $30 and the vertical border trick. Reads of $DE00 (I/O 1) are logged with
+// their cycle, so a stream of LDA $DE00 (four read cycles each) shows every
+// cycle the VIC-II takes from the processor.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "machine/c64.h"
+
+namespace {
+
+struct Read {
+    uint32_t frame, cycle, raster, lineCycle, address;
+};
+
+std::vector<Read>* readLog = nullptr;
+
+uint32_t logRead(C64& c64, uint32_t address) {
+    if (readLog) {
+        const uint32_t now = c64.eventcy - c64.cpu.cyleft;
+        readLog->push_back({c64.frameCounter, now, c64.vic.vicRaster, now - c64.vic.vicRasterCycle, address});
+    }
+    return 0;
+}
+
+struct Rig {
+    std::unique_ptr<C64> c64 = std::make_unique<C64>();
+    std::vector<Read> reads;
+
+    Rig() {
+        readLog = &reads;
+        c64->cpu.readHandlers[TagIo1] = logRead;
+        c64->cpu.fetchHandlers[TagIo1] = logRead;
+        vector(0xFFFC, 0x0900);
+        vector(0xFFFE, 0x0A00);
+    }
+    ~Rig() { readLog = nullptr; }
+    void vector(uint32_t at, uint32_t to) {
+        const uint8_t b[2] = {uint8_t(to), uint8_t(to >> 8)};
+        c64->loadRom(at, 2, b);
+    }
+    void poke(uint32_t at, std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes) c64->ramCells[at++] = b;
+    }
+    // LDA $DE00 repeated from $1000 to $8FFF, then JMP $1000.
+    void readStream() {
+        uint32_t at = 0x1000;
+        for (; at + 6 < 0x9000; at += 3) poke(at, {0xAD, 0x00, 0xDE});
+        poke(at, {0x4C, 0x00, 0x10});
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; i++) c64->runUntil(0);
+    }
+    // Cycles stolen between consecutive stream reads of one frame, by line
+    // of the read before the gap.
+    struct Gap {
+        Read before, after;
+        uint32_t stolen;
+    };
+    std::vector<Gap> gaps(uint32_t frame) const {
+        std::vector<Gap> out;
+        for (size_t i = 1; i < reads.size(); i++) {
+            const Read& a = reads[i - 1];
+            const Read& b = reads[i];
+            if (a.frame != frame || b.frame != frame || b.cycle < a.cycle) continue;
+            const uint32_t expected = 4;
+            const uint32_t gap = b.cycle - a.cycle;
+            if (gap > expected + 3) out.push_back({a, b, gap - expected});
+        }
+        return out;
+    }
+};
+
+TEST(VicTiming, BadLinesOfYScroll3StopTheProcessorFromCycle11To53) {
+    Rig r;
+    r.poke(0x0900, {0xA9, 0x1B, 0x8D, 0x11, 0xD0, 0x4C, 0x00, 0x10});  // LDA #$1B STA $D011 JMP $1000
+    r.readStream();
+    r.frames(3);
+    const uint32_t frame = r.c64->frameCounter - 1;
+    std::set<uint32_t> lines;
+    for (const Rig::Gap& g : r.gaps(frame)) {
+        if (g.before.address != 0xDE00 || g.stolen < 10) continue;  // the loop's JMP
+        lines.insert(g.before.raster);
+        EXPECT_EQ(g.stolen, 43u) << "line " << g.before.raster;
+        EXPECT_LE(g.before.lineCycle, 10u);
+        EXPECT_GE(g.after.lineCycle, 54u);
+        EXPECT_EQ(g.after.raster, g.before.raster);
+    }
+    std::set<uint32_t> expected;
+    for (uint32_t l = 0x33; l <= 0xF3; l += 8) expected.insert(l);
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(VicTiming, AReadAtLineCycle11ResumesAtCycle54) {
+    // Whatever the phase of the stream, the read due at line cycle 11 of a bad
+    // line is performed at 54.
+    int seen = 0;
+    for (int phase = 0; phase < 4; phase++) {
+        Rig r;
+        r.poke(0x0900, {0xA9, 0x1B, 0x8D, 0x11, 0xD0, 0x4C, 0x00, 0x10});
+        r.readStream();
+        r.frames(2);
+        // Shift the stream by one cycle per phase: a one-cycle longer start.
+        r.reads.clear();
+        r.c64->runUntil((r.c64->cycle + 1 + phase) % r.c64->cyclesFrame);
+        r.frames(1);
+        for (const Rig::Gap& g : r.gaps(r.c64->frameCounter - 1)) {
+            if (g.stolen != 43) continue;
+            if (g.before.lineCycle + 4 != 11) continue;
+            EXPECT_EQ(g.after.lineCycle, 54u);
+            seen++;
+        }
+    }
+    EXPECT_GT(seen, 0);
+}
+
+TEST(VicTiming, LoneSprite7StopsThePalProcessorFromCycle5To9) {
+    Rig r;
+    // DEN off (no bad lines), sprite 7 at y 100, enabled.
+    r.poke(0x0900, {0xA9, 0x0B, 0x8D, 0x11, 0xD0, 0xA9, 100, 0x8D, 0x0F, 0xD0, 0xA9, 0x80, 0x8D, 0x15, 0xD0,
+                    0x4C, 0x00, 0x10});
+    r.readStream();
+    r.frames(3);
+    int stalls = 0;
+    for (const Rig::Gap& g : r.gaps(r.c64->frameCounter - 1)) {
+        if (g.before.address != 0xDE00 || g.stolen < 4) continue;
+        stalls++;
+        EXPECT_EQ(g.stolen, 5u) << "line " << g.after.raster;
+        EXPECT_LE(g.before.lineCycle, 4u);
+        EXPECT_GE(g.after.lineCycle, 10u);
+        EXPECT_GE(g.after.raster, 101u);
+        EXPECT_LE(g.after.raster, 121u);
+    }
+    EXPECT_EQ(stalls, 21);
+}
+
+TEST(VicTiming, DisplayEnableClearedThroughLine30GivesAFrameWithoutBadLines) {
+    Rig r;
+    r.poke(0x0900, {
+                       0xA9, 0x0B, 0x8D, 0x11, 0xD0,  // DEN off
+                       0xAD, 0x12, 0xD0, 0xC9, 0xF8, 0xD0, 0xF9,  // wait for line $F8
+                       0xAD, 0x12, 0xD0, 0xC9, 0x40, 0xD0, 0xF9,  // then for line $40
+                       0xA9, 0x1B, 0x8D, 0x11, 0xD0,  // DEN on, YSCROLL 3
+                       0x4C, 0x00, 0x10,
+                   });
+    r.readStream();
+    r.frames(4);
+    ASSERT_FALSE(r.reads.empty());
+    const uint32_t first = r.reads.front().frame;
+    int badLines = 0;
+    for (const Rig::Gap& g : r.gaps(first)) badLines += g.stolen >= 40;
+    EXPECT_EQ(badLines, 0) << "frame with DEN off at line $30";
+    badLines = 0;
+    for (const Rig::Gap& g : r.gaps(first + 1)) badLines += g.stolen >= 40;
+    EXPECT_EQ(badLines, 25) << "the next frame";
+}
+
+TEST(VicTiming, RasterInterruptFiresOnTheCompareLine) {
+    for (uint32_t compare : {0x00u, 0x30u, 0x80u, 0x105u, 0x137u}) {
+        Rig r;
+        r.poke(0x0900, {
+                           0xA9, uint8_t(compare), 0x8D, 0x12, 0xD0,                    // $D012
+                           0xA9, uint8_t(0x1B | ((compare >> 1) & 0x80)), 0x8D, 0x11, 0xD0,  // $D011
+                           0xA9, 0x01, 0x8D, 0x1A, 0xD0,                                // $D01A
+                           0x58,                                                        // CLI
+                           0x4C, 0x10, 0x09,                                            // JMP *
+                       });
+        // Handler: LDA $DE00 (logged), LDA #$FF, STA $D019, RTI.
+        r.poke(0x0A00, {0xAD, 0x00, 0xDE, 0xA9, 0xFF, 0x8D, 0x19, 0xD0, 0x40});
+        r.frames(4);
+        std::vector<Read> hits;
+        for (const Read& x : r.reads)
+            if (x.frame >= 2 && x.frame < r.c64->frameCounter) hits.push_back(x);
+        ASSERT_FALSE(hits.empty()) << compare;
+        for (const Read& h : hits) {
+            EXPECT_EQ(h.raster, compare);
+            // Raised at the line start (frame cycle 1 for line 0), taken after
+            // the JMP in progress and the 7-cycle interrupt sequence.
+            const uint32_t lc = compare == 0 ? h.cycle - 1 : h.lineCycle;
+            EXPECT_GE(lc, 10u) << compare;
+            EXPECT_LE(lc, 16u) << compare;
+        }
+        EXPECT_EQ(hits.size(), size_t(r.c64->frameCounter - 2)) << "one per frame, compare " << compare;
+    }
+}
+
+TEST(VicTiming, RasterCompareZeroIsRaisedAtFrameCycle1) {
+    Rig r;
+    r.poke(0x0900, {0x4C, 0x00, 0x09});  // JMP *
+    r.frames(2);
+    // Step instruction by instruction over the frame end.
+    r.c64->runUntil(r.c64->cyclesFrame - 20);
+    r.c64->vic.mos6566VIC[0x19] = 0;
+    uint32_t raisedAt = 0xFFFFFFFF;
+    for (int i = 0; i < 20 && raisedAt == 0xFFFFFFFF; i++) {
+        const uint32_t before = r.c64->cycle;
+        r.c64->runUntil(before + 1);
+        if (r.c64->vic.mos6566VIC[0x19] & 1) raisedAt = r.c64->cycle;
+        else EXPECT_TRUE(before < r.c64->cyclesFrame - 3 || r.c64->cycle == 0 || r.c64->vic.vicRaster != 0);
+    }
+    ASSERT_NE(raisedAt, 0xFFFFFFFFu);
+    EXPECT_GE(raisedAt, 1u);
+    EXPECT_LE(raisedAt, 4u);
+    EXPECT_EQ(r.c64->vic.vicRaster, 0u);
+}
+
+// Renders every line of the frame handed over last and returns the pixel of
+// line `line` at x.
+PixelByte renderedPixel(C64& c64, uint32_t line, int x) {
+    PixelByte p = 0;
+    for (uint32_t l = 0; l < c64.screenRecord.linesFrame; l++) {
+        PixelByte* row = c64.renderScreenLine();
+        if (l == line) p = row[x];
+    }
+    return p;
+}
+
+TEST(VicTiming, ClearingRowSelectInLinesF8ToFAOpensTheVerticalBorder) {
+    for (int trick = 0; trick < 2; trick++) {
+        Rig r;
+        r.poke(0x0900, {
+                           0xA9, 0x1B, 0x8D, 0x11, 0xD0,              // 25 rows
+                           0xAD, 0x12, 0xD0, 0xC9, 0xF9, 0xD0, 0xF9,  // wait for line $F9
+                           0xA9, uint8_t(trick ? 0x13 : 0x1B), 0x8D, 0x11, 0xD0,
+                           0xAD, 0x12, 0xD0, 0xC9, 0x20, 0xD0, 0xF9,  // wait for line $20
+                           0x4C, 0x00, 0x09,
+                       });
+        int open = 0;
+        for (int f = 0; f < 6; f++) {
+            r.frames(1);
+            const PixelByte p = renderedPixel(*r.c64, 0x110, 300);
+            if (!(p & pixelTaken)) open++;
+        }
+        if (trick) EXPECT_GE(open, 4) << "border stays open below line $FB";
+        else EXPECT_EQ(open, 0);
+    }
+}
+
+}  // namespace
