@@ -86,6 +86,9 @@ void filterPass(const Pixel* palette, const Channels& c, bool antialias) {
     const DisplayMode& mode = videoOutput.requestedMode;
     int scale = mode.scaleX;
     if (scale < 2 || scale > 3 || !videoOutput.lockedBits) return;
+    int width, height;
+    long stepU, stepV;
+    pictureGeometry(width, height, stepU, stepV);
     for (int y = dirty[0]; y < dirty[1]; y++) {
         for (int x = dirty[2]; x < dirty[3]; x++) {
             const uint8_t* centre = cell(y, x);
@@ -98,6 +101,15 @@ void filterPass(const Pixel* palette, const Channels& c, bool antialias) {
                            centre[guardedColumns], scale, block);
             int u = mode.marginX + (x - mode.firstX) * scale;
             int v = mode.marginY + (y - mode.firstLine) * mode.scaleY;
+            if (u >= 0 && v >= 0 && u + scale <= width && v + scale <= height) {
+                uint8_t* row = pictureAddress(u, v);
+                for (int j = 0; j < scale; j++, row += stepV) {
+                    uint8_t* target = row;
+                    for (int i = 0; i < scale; i++, target += stepU) std::memcpy(target, &block[j * scale + i], sizeof(Pixel));
+                }
+                continue;
+            }
+            // A block at the buffer's edge: each pixel on its own.
             for (int j = 0; j < scale; j++) {
                 for (int i = 0; i < scale; i++) {
                     uint8_t* target = pictureAddress(u + i, v + j);

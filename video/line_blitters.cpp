@@ -12,23 +12,6 @@ namespace {
 
 int bytesPerPixel(int format) { return format == FormatX8R8G8B8 ? 4 : 2; }
 
-// Picture extent along the picture's own axes (the buffer turned back).
-void pictureExtent(const DisplayMode& mode, int& width, int& height) {
-    bool turned = mode.rotation == Rotation90 || mode.rotation == Rotation270;
-    width = turned ? mode.bufferHeight : mode.bufferWidth;
-    height = turned ? mode.bufferWidth : mode.bufferHeight;
-}
-
-// Byte offsets in the buffer of one step along the picture's x and y axes.
-void pictureSteps(const DisplayMode& mode, int bpp, int pitch, long& stepU, long& stepV) {
-    switch (mode.rotation) {
-    case Rotation90: stepU = pitch; stepV = -bpp; break;
-    case Rotation180: stepU = -bpp; stepV = -long(pitch); break;
-    case Rotation270: stepU = -long(pitch); stepV = bpp; break;
-    default: stepU = bpp; stepV = pitch; break;
-    }
-}
-
 int lockBackBuffer() {
     if (!videoOutput.backBuffer) return 0;
     if (!videoOutput.backBufferLocked) {
@@ -43,11 +26,11 @@ int lockBackBuffer() {
 template <class Pixel, class Source, class Convert>
 void writeLine(const Source* source, int count, int startX, int frameLine, Convert convert) {
     const DisplayMode& mode = videoOutput.requestedMode;
-    int bpp = int(sizeof(Pixel));
     int sx = mode.scaleX, sy = mode.scaleY;
     if (sx < 1 || sx > 3 || sy < 1 || sy > 3 || count <= 0) return;
     int width, height;
-    pictureExtent(mode, width, height);
+    long stepU, stepV;
+    pictureGeometry(width, height, stepU, stepV);
     int u0 = mode.marginX + (startX - mode.firstX) * sx;
     int v0 = mode.marginY + (frameLine - mode.firstLine) * sy;
     // Whole source pixels whose block lies inside the picture.
@@ -55,8 +38,6 @@ void writeLine(const Source* source, int count, int startX, int frameLine, Conve
     int last = width - u0 < 0 ? 0 : (width - u0) / sx;
     if (last > count) last = count;
     if (first >= last) return;
-    long stepU, stepV;
-    pictureSteps(mode, bpp, videoOutput.lockedPitch, stepU, stepV);
     int rows = mode.filter == FilterScanlines ? 1 : sy;
     for (int k = 0; k < rows; k++) {
         int v = v0 + k;
@@ -104,11 +85,26 @@ uint32_t to32(uint8_t r, uint8_t g, uint8_t b) { return uint32_t(r) << 16 | uint
 
 }  // namespace
 
+void pictureGeometry(int& width, int& height, long& stepU, long& stepV) {
+    const DisplayMode& mode = videoOutput.requestedMode;
+    bool turned = mode.rotation == Rotation90 || mode.rotation == Rotation270;
+    width = turned ? mode.bufferHeight : mode.bufferWidth;
+    height = turned ? mode.bufferWidth : mode.bufferHeight;
+    long bpp = bytesPerPixel(mode.format), pitch = videoOutput.lockedPitch;
+    switch (mode.rotation) {
+    case Rotation90: stepU = pitch; stepV = -bpp; break;
+    case Rotation180: stepU = -bpp; stepV = -pitch; break;
+    case Rotation270: stepU = -pitch; stepV = bpp; break;
+    default: stepU = bpp; stepV = pitch; break;
+    }
+}
+
 uint8_t* pictureAddress(int u, int v) {
     const DisplayMode& mode = videoOutput.requestedMode;
     if (!videoOutput.lockedBits) return nullptr;
     int width, height;
-    pictureExtent(mode, width, height);
+    long stepU, stepV;
+    pictureGeometry(width, height, stepU, stepV);
     if (u < 0 || v < 0 || u >= width || v >= height) return nullptr;
     int w = mode.bufferWidth, h = mode.bufferHeight;
     int column, row;

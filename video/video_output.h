@@ -144,6 +144,9 @@ void resumeDevice();
 // line_blitters.cpp
 void buildPixelPalette(const uint8_t rgb[256][3]);
 void clearBackBuffer();
+// The picture's extent along its own axes (the buffer turned back) and the
+// byte steps in the buffer of one pixel along them.
+void pictureGeometry(int& width, int& height, long& stepU, long& stepV);
 // Back-buffer address of picture pixel (u, v) after rotation, or NULL outside.
 uint8_t* pictureAddress(int u, int v);
 void blitIndexLine(const uint8_t* pixels, int count, int startX, int frameLine);

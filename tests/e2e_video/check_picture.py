@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""check_picture.py XWD WIDTH HEIGHT SCALE ROTATION FIRSTX FIRSTLINE
+"""check_picture.py XWD WIDTH HEIGHT SCALE ROTATION FIRSTX FIRSTLINE [stretched]
 
 Reads an X window dump (xwd, 24/32 bits per pixel) and checks the C64 READY
 screen in it: the light-blue border fills a WIDTH x HEIGHT rectangle (the
-picture, turned by ROTATION quarter turns clockwise), the text area inside is
-blue, and the banner and READY lines are light-blue text on the rows and
-columns where the C64 prints them.
+picture's back buffer, turned by ROTATION quarter turns clockwise, SCALE
+output pixels per frame pixel from frame pixel FIRSTX of line FIRSTLINE), the
+text area inside is blue, and the banner and READY lines are light-blue text
+on the rows and columns where the C64 prints them. With "stretched" the
+rectangle may differ from WIDTH x HEIGHT (the window could not take that
+size exactly and the picture is stretched over the view).
 """
 import struct
 import sys
@@ -60,20 +63,26 @@ def main():
         raise SystemExit("FAIL: no border colour in the screenshot")
     x0, y0, x1, y1 = min(xs), min(ys), max(xs) + 1, max(ys) + 1
     print("border spans %d,%d .. %d,%d (%d x %d)" % (x0, y0, x1, y1, x1 - x0, y1 - y0))
+    stretched = len(sys.argv) > 8 and sys.argv[8] == "stretched"
     if (x1 - x0, y1 - y0) != (want_w, want_h):
-        raise SystemExit("FAIL: picture is %d x %d, expected %d x %d" % (x1 - x0, y1 - y0, want_w, want_h))
+        if not stretched or abs((x1 - x0) - want_w) > want_w // 3 or abs((y1 - y0) - want_h) > want_h // 3:
+            raise SystemExit("FAIL: picture is %d x %d, expected %d x %d" % (x1 - x0, y1 - y0, want_w, want_h))
+        print("note: picture stretched to %d x %d" % (x1 - x0, y1 - y0))
+    stretch_x, stretch_y = (x1 - x0) / want_w, (y1 - y0) / want_h
 
     def at_frame(fx, fy):
-        # Centre of frame pixel (fx, fy) on the screen.
+        # Centre of frame pixel (fx, fy) in the back buffer, then on the screen.
         u = (fx - first_x) * scale + scale // 2
         v = (fy - first_line) * scale + scale // 2
         if rotation == 1:
-            return pixel(x0 + want_w - 1 - v, y0 + u)
-        if rotation == 2:
-            return pixel(x0 + want_w - 1 - u, y0 + want_h - 1 - v)
-        if rotation == 3:
-            return pixel(x0 + v, y0 + want_h - 1 - u)
-        return pixel(x0 + u, y0 + v)
+            bx, by = want_w - 1 - v, u
+        elif rotation == 2:
+            bx, by = want_w - 1 - u, want_h - 1 - v
+        elif rotation == 3:
+            bx, by = v, want_h - 1 - u
+        else:
+            bx, by = u, v
+        return pixel(x0 + int((bx + 0.5) * stretch_x), y0 + int((by + 0.5) * stretch_y))
 
     if at_frame(first_x, first_line) != BORDER or at_frame(127, 150) != BORDER or at_frame(448, 150) != BORDER:
         raise SystemExit("FAIL: no border around the text area")

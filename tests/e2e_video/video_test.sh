@@ -44,7 +44,8 @@ run_mode() {
 
 run_mode window 0 0 window 384 282 1 0 96 16
 run_mode window2x 1 0 window 768 564 2 0 96 16
-run_mode window_rotated 0 1 window 282 384 1 1 96 16
+# The menu bar may keep the frame wider than a 282-pixel view.
+run_mode window_rotated 0 1 window 282 384 1 1 96 16 stretched
 # The first full-screen mode: 1280 x 1024 on this server, picture 1200 x 846.
 run_mode fullscreen 3 0 root 1200 846 3 0 88 16
 echo "e2e video: all modes passed"

@@ -3,6 +3,8 @@
 // fallback surface and the present path.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "shell/host_services.h"
 #include "tests/video/video_fixture.h"
 
@@ -333,4 +335,35 @@ TEST_F(VideoTest, RgbBlittersWriteOnlyTheirOwnFormat) {
     blitRgbLine16(&v16, 1, 128, 31);
     EXPECT_EQ(pixel(0, 0), 0x1234u);
     EXPECT_EQ(pixel(1, 1), 0x1234u);
+}
+
+namespace {
+struct ShapeCall {
+    int windowed, save, restore, width, height;
+};
+std::vector<ShapeCall> shapeCalls;
+int recordShape(const DisplayMode& mode, int save, int restore) {
+    shapeCalls.push_back({mode.windowed, save, restore, mode.bufferWidth, mode.bufferHeight});
+    return 1;
+}
+}  // namespace
+
+TEST_F(VideoTest, WindowPlaceIsSavedOnceAndRestoredWhenBackInAWindow) {
+    static VideoHost host = {fakeOpen, fakeDesktop, fakeList, recordShape, nullptr, nullptr};
+    setVideoHost(&host);
+    fakeModes() = {{640, 480, 60, FormatX8R8G8B8}, {800, 600, 60, FormatX8R8G8B8}};
+    DisplayModeList list;
+    initVideoOutput(list);
+    shapeCalls.clear();
+    for (int index : {1, 3, 4, 1}) setDisplayMode(*list.at(index), 0, 0, 0);
+    ASSERT_EQ(shapeCalls.size(), 4u);
+    EXPECT_EQ(shapeCalls[0].width, 768);
+    EXPECT_EQ(shapeCalls[1].save, 1);  // from the window: its place is kept
+    EXPECT_EQ(shapeCalls[2].save, 0);  // between full-screen modes: not again
+    EXPECT_EQ(shapeCalls[3].restore, 1);
+    EXPECT_EQ(shapeCalls[3].windowed, 1);
+    // "Window" turned: the view is asked for 282 x 384.
+    setDisplayMode(*list.at(0), 0, Rotation90, 0);
+    EXPECT_EQ(shapeCalls.back().width, 282);
+    EXPECT_EQ(shapeCalls.back().height, 384);
 }
