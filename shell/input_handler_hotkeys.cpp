@@ -159,13 +159,17 @@ int InputHandler::executeHotkey(int keyCode, int character) {
     case 0x0C: return drivePage(11, 4);  // the key right of 0
     case 0x3B:  // F1
         links.pauseSound();
-        links.saveScreenshot(shift ? Screenshot::TwentyFourBit : Screenshot::FourBit);
-        box(links, shift ? "Save PAL/RGB color bitmap" : "Save 16 color bitmap");
+        if (links.saveScreenshot(shift ? Screenshot::TwentyFourBit : Screenshot::FourBit))
+            box(links, shift ? "Save PAL/RGB color bitmap" : "Save 16 color bitmap");
+        else
+            box(links, "Screenshot FAILED");
         return 2;
     case 0x3C:  // F2
         links.pauseSound();
-        links.saveScreenshot(shift ? Screenshot::MenuScreen : Screenshot::Blended);
-        box(links, shift ? "Save Menu bitmap" : "Save 256 color bitmap");
+        if (links.saveScreenshot(shift ? Screenshot::MenuScreen : Screenshot::Blended))
+            box(links, shift ? "Save Menu bitmap" : "Save 256 color bitmap");
+        else
+            box(links, "Screenshot FAILED");
         return 2;
     case 0x3D:  // F3
         links.pauseSound();

@@ -122,13 +122,15 @@ public:
     void rebuildPalette() override { gDisplay->rebuildPalette(); }
     void finishFrame() override { gDisplay->finishFrame(); }
     void setScreenMode() override { gDisplay->setScreenMode(gConfiguration->SCREENMODE); }
-    void saveScreenshot(Screenshot kind) override {
+    int saveScreenshot(Screenshot kind) override {
+        int number = -1;
         switch (kind) {
-        case Screenshot::FourBit: gDisplay->saveScreenshot4Bit(); break;
-        case Screenshot::TwentyFourBit: gDisplay->saveScreenshot24Bit(); break;
-        case Screenshot::Blended: gDisplay->saveBlendedScreenshot(); break;
-        case Screenshot::MenuScreen: overlay->saveScreenshot(); break;
+        case Screenshot::FourBit: number = gDisplay->saveScreenshot4Bit(); break;
+        case Screenshot::TwentyFourBit: number = gDisplay->saveScreenshot24Bit(); break;
+        case Screenshot::Blended: number = gDisplay->saveBlendedScreenshot(); break;
+        case Screenshot::MenuScreen: number = overlay->saveScreenshot(); break;
         }
+        return number >= 0;
     }
 
     void pauseSound() override { ::pauseSound(); }

@@ -56,7 +56,11 @@ struct FakeLinks : InputLinks {
     void rebuildPalette() override { log.push_back("palette"); }
     void finishFrame() override { log.push_back("finishFrame"); }
     void setScreenMode() override { log.push_back("screenMode"); }
-    void saveScreenshot(Screenshot kind) override { log.push_back("shot" + std::to_string(int(kind))); }
+    int shotResult = 1;
+    int saveScreenshot(Screenshot kind) override {
+        log.push_back("shot" + std::to_string(int(kind)));
+        return shotResult;
+    }
     void pauseSound() override {}
     int toggleWavRecording(String& m) override { m = "Sound Sampling: vrn0.wav"; return 1; }
     int toggleAviRecording(String& m) override { m = "AVI Recording: vrn0.avi"; return 1; }

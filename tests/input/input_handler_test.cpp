@@ -218,6 +218,13 @@ TEST(InputHandler, HotkeyTable) {
         r.handler.processFrameInput();
         EXPECT_TRUE(r.links.logged(c.logged)) << c.logged;
     }
+    // A screenshot that could not be written says so.
+    Rig shot;
+    shot.links.shotResult = 0;
+    shot.type({0x38, 0x3C});
+    shot.handler.processFrameInput();
+    EXPECT_TRUE(shot.links.logged("box:Screenshot FAILED"));
+    EXPECT_FALSE(shot.links.logged("box:Save 256 color bitmap"));
     // Drives that are not there: nothing opens, the key is still taken.
     Rig r;
     r.links.drives = 1;
