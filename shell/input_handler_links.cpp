@@ -64,6 +64,11 @@ public:
     ProgramLinks() {
         font = loadFont();
         overlay = new TextScreen(font);
+    }
+
+    // Hands the overlay to the display of the session being built (a process
+    // may run more than one session, each with its own display).
+    void attach() {
         if (gConfiguration) {
             overlay->setBackground(gConfiguration->MENUCOLOR0);
             overlay->setForeground(gConfiguration->MENUCOLOR1);
@@ -249,5 +254,6 @@ private:
 
 InputLinks& programInputLinks() {
     static ProgramLinks* links = new ProgramLinks;
+    links->attach();
     return *links;
 }
