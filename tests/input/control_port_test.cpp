@@ -285,3 +285,19 @@ TEST(MultiPlay, CaptureExchangeAndMerge) {
     r.handler.processMultiPlayInput(twoPlayers);
     EXPECT_EQ(r.handler.multiPlayEnd, 1);
 }
+
+TEST(ControlPorts, WithoutHostDevicesJoysticksAreAbsentAndTheMouseStill) {
+    const HostInputDevices saved = hostInputDevices;
+    hostInputDevices = {[](int) { return kAbsentJoystick; }, [] { return PcMouseState{0, 0, 0, 0, 0}; }};
+    for (int number : {1, 2, 0, 7}) {
+        PcJoystickState s = readPcJoystick(number);
+        EXPECT_EQ(s.x, -1);
+        EXPECT_EQ(s.y, -1);
+        EXPECT_EQ(s.r, -1);
+        EXPECT_EQ(s.z, -1);
+        EXPECT_EQ(s.button1 | s.button2 | s.button3 | s.button4, 0);
+        EXPECT_EQ(readPcJoystickPad(number).x, -1);
+    }
+    EXPECT_EQ(readPcMouse().x, 0);
+    hostInputDevices = saved;
+}
