@@ -128,8 +128,7 @@ public:
     static uint32_t writeIdleByte(C64& machine, uint32_t value, uint32_t countdown);
 
     // --- system_mode.cpp: modes and resets ---
-    // Stores the mode as given (0..2 expected; other values run with PAL
-    // timing); neither resets nor moves events.
+    // 0..2; any other value is taken as PAL. Neither resets nor moves events.
     void setSystemMode(SystemMode mode);
     void hardReset();
     void softReset();

@@ -17,6 +17,10 @@ const SystemTiming& systemTiming(SystemMode mode) {
 }
 
 void C64::setSystemMode(SystemMode mode) {
+    // A value from a damaged configuration or snapshot becomes PAL, so that
+    // the mode stored, shown and saved is the one the machine runs.
+    if (mode != SystemModeNtsc && mode != SystemModeNtscOld)
+        mode = SystemModePal;
     systemMode = mode;
     const SystemTiming& t = systemTiming(mode);
     cyclesLine = t.cyclesLine;
