@@ -37,7 +37,9 @@ gboolean drawView(GtkWidget* widget, cairo_t* cr, gpointer) {
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
     }
-    sessionLink.repaintRequest.store(1);
+    // The picture is repainted here from the last presented frame; the
+    // emulation side is asked to present again only when the view's size
+    // changes (below).
     return TRUE;
 }
 
@@ -107,6 +109,7 @@ void dropReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionD
 // width sets its height, a change of its height alone sets its width.
 void viewResized(GtkWidget*, GdkRectangle* area, gpointer) {
     int width = area->width, height = area->height;
+    sessionLink.repaintRequest.store(1);
     char text[32];
     std::snprintf(text, sizeof text, "%d x %d", width, height);
     if (width != gui.lastViewWidth || height != gui.lastViewHeight) setStatusPaneText(text);

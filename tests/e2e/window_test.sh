@@ -8,7 +8,8 @@ if [ ! -f "$roms/kernal.rom" ]; then
     if [ "${VRN_REQUIRE_ROMS:-0}" = 1 ]; then echo "ROMs missing in $roms"; exit 1; fi
     echo "ROMs not found in $roms: skipped"; exit 77
 fi
-work=$(mktemp -d)
+work=$(mktemp -d /tmp/vrn-window-XXXXXX)
+export GSETTINGS_BACKEND=memory
 trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 cp "$vrn" "$work/vrn"
 cp "$roms"/*.rom "$work/"
@@ -20,7 +21,7 @@ pid=$!
 win=$(xdotool search --sync --onlyvisible --name "^Varno V3.2$" 2>/dev/null | head -1)
 [ -n "$win" ] || fail "no window titled Varno V3.2"
 [ "$(xdotool getwindowname "$win")" = "Varno V3.2" ] || fail "title is $(xdotool getwindowname "$win")"
-sleep 2   # the emulation thread's start-up second
+sleep 4   # the emulation thread's start-up second and the machine's creation
 
 visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 # The menu bar: a click on "File" opens a menu window of the program.
@@ -36,9 +37,10 @@ dialog=$(xdotool search --onlyvisible --name "^Save\.\.\.$" 2>/dev/null | head -
 [ -n "$dialog" ] || fail "State > Save... opened no file dialog"
 xdotool windowfocus --sync "$dialog" 2>/dev/null
 xdotool type --delay 20 "$work/snapshot"
+sleep 1   # the name entry's completion settles
 xdotool key Return
 for i in $(seq 1 50); do [ -e "$work/snapshot.c64" ] && break; sleep 0.2; done
-[ -e "$work/snapshot.c64" ] || fail "the save dialog did not lead to snapshot.c64 (default extension)"
+[ -e "$work/snapshot.c64" ] || { ls "$work"; cat "$work/out.log"; fail "the save dialog did not lead to snapshot.c64 (default extension)"; }
 
 # File > Exit: the last item of the File menu.
 xdotool mousemove --window "$win" 14 10 click 1
