@@ -1,0 +1,41 @@
+// The C64's documented display rules, written out pixel by pixel for the
+// tests (independent of the renderer's painter tables).
+#pragma once
+#include <cstdint>
+
+namespace {
+
+// The colour of one cell pixel (bit index i, 0 = leftmost) in display mode
+// 0-4 from matrix byte v, colour-RAM value k, graphics byte g and the four
+// background colours; background = 1 when the pixel counts as background.
+struct Expect {
+    int colour;
+    int background;
+};
+
+inline Expect documented(int mode, uint32_t v, uint32_t k, uint32_t g, int i, const int bg[4]) {
+    const int bit = (g >> (7 - i)) & 1;
+    const int pair = (g >> (6 - (i & 6))) & 3;
+    switch (mode) {
+    case 0: return bit ? Expect{int(k), 0} : Expect{bg[0], 1};
+    case 1:
+        if (!(k & 8)) return bit ? Expect{int(k), 0} : Expect{bg[0], 1};
+        switch (pair) {
+        case 0: return {bg[0], 1};
+        case 1: return {bg[1], 1};
+        case 2: return {bg[2], 0};
+        default: return {int(k & 7), 0};
+        }
+    case 2: return bit ? Expect{int(v >> 4), 0} : Expect{int(v & 15), 1};
+    case 3:
+        switch (pair) {
+        case 0: return {bg[0], 1};
+        case 1: return {int(v >> 4), 1};
+        case 2: return {int(v & 15), 0};
+        default: return {int(k), 0};
+        }
+    default: return bit ? Expect{int(k), 0} : Expect{bg[v >> 6], 1};  // extended colour
+    }
+}
+
+}  // namespace
