@@ -7,16 +7,11 @@
 #include "host/gui.h"
 #include "host/gui_internal.h"
 #include "host/input.h"
+#include "host/present.h"
 #include "shell/host_services.h"
 #include "shell/session.h"
 #include "shell/session_link.h"
 
-// The video layer paints the presented picture; until it is linked in, the
-// view stays black.
-void presentAttachWindow(GtkWindow* frame, GtkWidget* view) __attribute__((weak));
-void presentPaintView(cairo_t* cr, int width, int height) __attribute__((weak));
-int presentBufferWidth() __attribute__((weak));
-int presentBufferHeight() __attribute__((weak));
 
 GuiWindow gui;
 
@@ -25,18 +20,13 @@ namespace {
 constexpr int kFrameWidth = 396, kFrameHeight = 364;
 constexpr int kViewWidth = 384, kViewHeight = 282;
 
-int bufferWidth() { return presentBufferWidth ? presentBufferWidth() : kViewWidth; }
-int bufferHeight() { return presentBufferHeight ? presentBufferHeight() : kViewHeight; }
+int bufferWidth() { return presentBufferWidth(); }
+int bufferHeight() { return presentBufferHeight(); }
 
 gboolean drawView(GtkWidget* widget, cairo_t* cr, gpointer) {
     int width = gtk_widget_get_allocated_width(widget);
     int height = gtk_widget_get_allocated_height(widget);
-    if (presentPaintView) {
-        presentPaintView(cr, width, height);
-    } else {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
-    }
+    presentPaintView(cr, width, height);
     // The picture is repainted here from the last presented frame; the
     // emulation side is asked to present again only when the view's size
     // changes (below).
@@ -229,7 +219,7 @@ void createMainWindow() {
     gtk_window_resize(GTK_WINDOW(gui.frame), kViewWidth, kViewHeight + menuHeight + statusHeight);
     updateLockPanes();
     gtk_widget_grab_focus(gui.view);
-    if (presentAttachWindow) presentAttachWindow(GTK_WINDOW(gui.frame), gui.view);
+    presentAttachWindow(GTK_WINDOW(gui.frame), gui.view);
 }
 
 namespace {
