@@ -65,9 +65,9 @@ const uint8_t MapByPort[memoryModeCount][8] = {
 void fillArea(TagMap& map, uint32_t from, uint32_t to, Area area) {
     if (area == I) {
         for (uint32_t a = 0xD000; a < 0xD400; a++)
-            map.tags[a] = uint8_t((a & 0x3F) < 0x2F ? TagVicRegister + (a & 0x3F) : TagVicUnused);
+            map.tags[a] = uint8_t((a & 0x3F) < 0x2F ? uint32_t(TagVicRegister) + (a & 0x3F) : uint32_t(TagVicUnused));
         for (uint32_t a = 0xD400; a < 0xD800; a++)
-            map.tags[a] = uint8_t((a & 0x1F) < 0x1D ? TagSidRegister + (a & 0x1F) : TagSidUnused);
+            map.tags[a] = uint8_t((a & 0x1F) < 0x1D ? uint32_t(TagSidRegister) + (a & 0x1F) : uint32_t(TagSidUnused));
         std::memset(map.tags + 0xD800, TagColorRam, 0x400);
         for (uint32_t a = 0xDC00; a < 0xDD00; a++)
             map.tags[a] = uint8_t(TagCia1Register + (a & 15));
@@ -114,6 +114,7 @@ void C64::buildTagMaps() {
 void C64::setMemoryMode(int mode) {
     mmuBank = mode & 3;
     cpu.tagMap = MemoryConfigTable[mmuBank][mmuind & 0xFF];
+    vic.ultimax = mmuBank == 1;
 }
 
 void C64::updateCassetteSense() {
