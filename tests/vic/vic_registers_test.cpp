@@ -1,0 +1,198 @@
+// VIC-II registers through the machine's handlers: read masks, ignored
+// writes, the raster registers, the clear-on-read collision registers and
+// the interrupt latch and mask with CIA1 holding the line too.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "machine/c64.h"
+
+namespace {
+
+struct Vic {
+    std::unique_ptr<C64> c64 = std::make_unique<C64>();
+    Vic() {
+        const uint8_t reset[2] = {0x00, 0x09};
+        c64->loadRom(0xFFFC, 2, reset);
+        const uint8_t loop[3] = {0x4C, 0x00, 0x09};  // JMP *
+        c64->writeRam(0x0900, 3, loop);
+        c64->runUntil(0);
+    }
+    uint32_t left() const { return c64->eventcy - c64->cycle; }
+    void write(uint32_t reg, uint32_t v) { vicWriteHandlers[reg < 0x2F ? reg : 47](*c64, v, left()); }
+    uint32_t read(uint32_t reg) { return vicReadHandlers[reg < 0x2F ? reg : 47](*c64, 0xD000 + reg); }
+    void runToLine(uint32_t line, uint32_t lineCycle = 20) {
+        c64->runUntil(line * c64->cyclesLine + lineCycle);
+    }
+};
+
+TEST(VicRegisters, ReadMasksAndIgnoredWrites) {
+    for (uint32_t value : {0x00u, 0xFFu, 0x5Au}) {
+        Vic v;
+        v.runToLine(100);
+        for (uint32_t reg = 0; reg < 0x40; reg++) {
+            if (reg == 0x11 || reg == 0x12 || reg == 0x19) continue;  // raster and latch: below
+            const uint32_t before = v.read(reg);
+            v.write(reg, value);
+            const uint32_t got = v.read(reg);
+            uint32_t want = value;
+            if (reg == 0x13 || reg == 0x14) want = before;      // light pen: read only
+            else if (reg == 0x1E || reg == 0x1F) want = 0;      // collisions: read only
+            else if (reg == 0x16) want = value | 0xC0;
+            else if (reg == 0x18) want = value | 0x01;
+            else if (reg == 0x1A) want = (value & 0x0F) | 0xF0;
+            else if (reg >= 0x20 && reg <= 0x2E) want = value | 0xF0;
+            else if (reg >= 0x2F) want = 0xFF;
+            EXPECT_EQ(got, want) << "register $D0" << std::hex << reg << " value " << value;
+        }
+        EXPECT_EQ(v.read(0x19) & 0x70, 0x70u);
+    }
+}
+
+TEST(VicRegisters, RasterRegistersOnLine300) {
+    Vic v;
+    v.runToLine(300);
+    EXPECT_EQ(v.c64->vic.vicRaster, 300u);
+    EXPECT_EQ(v.read(0x11) & 0x80, 0x80u);
+    EXPECT_EQ(v.read(0x12), 44u);
+    v.runToLine(200);
+    EXPECT_EQ(v.read(0x11) & 0x80, 0u);
+    EXPECT_EQ(v.read(0x12), 200u);
+}
+
+TEST(VicRegisters, CompareWrittenToTheCurrentLineLatchesAtOnceButOnlyWhenChanged) {
+    Vic v;
+    v.runToLine(0x90);
+    v.write(0x19, 0xFF);
+    v.write(0x12, 0x90);
+    EXPECT_EQ(v.c64->vic.mos6566VIC[0x19] & 1, 1u);
+    v.write(0x19, 0x01);
+    EXPECT_EQ(v.c64->vic.mos6566VIC[0x19] & 1, 0u);
+    v.write(0x12, 0x90);  // unchanged value: nothing
+    EXPECT_EQ(v.c64->vic.mos6566VIC[0x19] & 1, 0u);
+}
+
+TEST(VicRegisters, LatchAndMaskWithCia1HoldingTheLine) {
+    Vic v;
+    v.runToLine(0x50);
+    v.write(0x12, 0x50);  // latch bit 0 now
+    ASSERT_EQ(v.c64->vic.mos6566VIC[0x19] & 1, 1u);
+    EXPECT_EQ(v.c64->irqvic, 0u) << "masked";
+    v.write(0x1A, 0x01);  // unmasking raises the line
+    EXPECT_EQ(v.read(0x19), 0xF1u);
+    EXPECT_EQ(v.c64->irqvic, 1u);
+    EXPECT_EQ(v.c64->cpu.irq, 1u);
+
+    v.c64->cia1.interruptLine = 1;  // CIA1 requests too
+    v.write(0x19, 0xFF);
+    EXPECT_EQ(v.read(0x19), 0x70u);
+    EXPECT_EQ(v.c64->irqvic, 0u);
+    EXPECT_EQ(v.c64->cpu.irq, 1u) << "the line stays asserted for CIA1";
+    v.c64->cia1.interruptLine = 0;
+
+    v.write(0x12, 0x51);
+    v.write(0x12, 0x50);
+    v.write(0x19, 0xFF);
+    EXPECT_EQ(v.c64->cpu.irq, 0u);
+    // Masking a pending latch bit releases the line, unmasking raises it again.
+    v.write(0x1A, 0x00);
+    v.write(0x12, 0x52);
+    v.write(0x12, 0x50);
+    EXPECT_EQ(v.c64->irqvic, 0u);
+    v.write(0x1A, 0x01);
+    EXPECT_EQ(v.c64->irqvic, 1u);
+    v.write(0x1A, 0x00);
+    EXPECT_EQ(v.c64->irqvic, 0u);
+    EXPECT_EQ(v.read(0x19) & 0x80, 0u);
+}
+
+// Two sprites at the same place over a text screen.
+struct Sprites : Vic {
+    Sprites() {
+        uint32_t* ram = c64->ramCells;
+        for (int i = 0; i < 64; i++) ram[0x2000 + i] = 0xFF;   // block $80: solid
+        for (int i = 0; i < 64; i++) ram[0x2040 + i] = 0x00;   // block $81: empty
+        ram[0x07F8] = 0x80;
+        ram[0x07F9] = 0x80;
+        write(0x18, 0x14);        // screen $0400, characters $1000 (ROM image, zero here)
+        write(0x11, 0x1B);
+        write(0x00, 100);
+        write(0x01, 100);
+        write(0x02, 100);
+        write(0x03, 100);
+        write(0x15, 0x03);
+    }
+};
+
+TEST(VicRegisters, SpriteSpriteCollisionClearsOnReadAndLatchesOncePerRead) {
+    Sprites s;
+    s.c64->runUntil(0);
+    s.c64->runUntil(0);
+    EXPECT_EQ(s.c64->vic.mos6566VIC[0x19] & 4, 4u);
+    EXPECT_EQ(s.read(0x1E), 0x03u);
+    EXPECT_EQ(s.read(0x1E), 0x00u) << "cleared by the read";
+    s.write(0x19, 0x04);
+    s.c64->runUntil(0);
+    EXPECT_EQ(s.c64->vic.mos6566VIC[0x19] & 4, 4u) << "raised again after the read";
+    s.write(0x19, 0x04);
+    s.c64->runUntil(0);
+    EXPECT_EQ(s.c64->vic.mos6566VIC[0x19] & 4, 0u) << "no second latch without a read";
+    EXPECT_EQ(s.read(0x1E), 0x03u);
+}
+
+TEST(VicRegisters, NoCollisionBetweenSpritesApartOrEmpty) {
+    Sprites s;
+    s.write(0x02, 200);
+    s.c64->runUntil(0);
+    s.c64->runUntil(0);
+    EXPECT_EQ(s.read(0x1E), 0u);
+    s.c64->ramCells[0x07F9] = 0x81;  // sprite 1 transparent, back at the same x
+    s.write(0x02, 100);
+    s.c64->runUntil(0);
+    s.c64->runUntil(0);
+    EXPECT_EQ(s.read(0x1E), 0u);
+}
+
+TEST(VicRegisters, ExpandedSpritesCollideAcrossTheirSecondWord) {
+    Sprites s;
+    // Sprite 0 x-expanded and sprite 1 40 pixels to its right: only the
+    // expanded sprite's pixels 40-47 can meet sprite 1.
+    s.write(0x1D, 0x01);
+    s.write(0x02, 140);
+    s.c64->runUntil(0);
+    s.c64->runUntil(0);
+    EXPECT_EQ(s.read(0x1E), 0x03u);
+    s.write(0x02, 148);
+    s.c64->runUntil(0);
+    s.read(0x1E);
+    s.c64->runUntil(0);
+    EXPECT_EQ(s.read(0x1E), 0u);
+}
+
+TEST(VicRegisters, SpriteBackgroundCollisionNeedsForegroundPixels) {
+    Sprites s;
+    s.write(0x15, 0x01);
+    uint32_t* ram = s.c64->ramCells;
+    s.write(0x18, 0x18);  // characters at $2000: code $20 empty, $21 solid
+    for (int i = 0; i < 8; i++) {
+        ram[0x2100 + i] = 0x00;
+        ram[0x2108 + i] = 0xFF;
+    }
+    for (int i = 0; i < 1000; i++) ram[0x0400 + i] = 0x20;
+    s.c64->runUntil(0);
+    s.c64->runUntil(0);
+    EXPECT_EQ(s.read(0x1F), 0u);
+    for (int i = 0; i < 1000; i++) ram[0x0400 + i] = 0x21;
+    s.c64->runUntil(0);
+    s.c64->runUntil(0);
+    EXPECT_EQ(s.read(0x1F), 0x01u);
+    EXPECT_EQ(s.c64->vic.mos6566VIC[0x19] & 2, 2u);
+    // Over the border (x 0: pixel 104) nothing collides.
+    s.write(0x00, 0);
+    s.c64->runUntil(0);
+    s.read(0x1F);
+    s.c64->runUntil(0);
+    EXPECT_EQ(s.read(0x1F), 0u);
+}
+
+}  // namespace
