@@ -1,0 +1,143 @@
+// A machine without a window for tests, the benchmark and headless-run:
+// ROMs in, boot to the READY prompt, a program put into RAM and started with
+// RUN, the screen memory as text, and a watch on the address a test program
+// reports its result to.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/c64.h"
+
+namespace headless {
+
+inline bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    out.clear();
+    uint8_t buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    std::fclose(f);
+    return true;
+}
+
+// Loads kernal.rom, basic.rom and char.rom from the folder into the machine
+// and hard-resets it; false (with the file's name) when one is missing or
+// has the wrong size.
+inline bool loadRoms(C64& m, const std::string& folder, std::string* missing = nullptr) {
+    struct Rom { const char* name; uint32_t address; size_t size; } roms[] = {
+        {"kernal.rom", 0xE000, 8192}, {"basic.rom", 0xA000, 8192}, {"char.rom", 0xD000, 4096}};
+    for (const Rom& r : roms) {
+        std::vector<uint8_t> bytes;
+        if (!readFileBytes(folder + "/" + r.name, bytes) || bytes.size() != r.size) {
+            if (missing) *missing = r.name;
+            return false;
+        }
+        m.loadRom(r.address, uint32_t(bytes.size()), bytes.data());
+    }
+    m.hardReset();
+    return true;
+}
+
+// Screen codes of a text as the C64 shows it (upper case and digits).
+inline std::vector<uint8_t> screenCodes(const std::string& text) {
+    std::vector<uint8_t> out;
+    for (char c : text) {
+        uint8_t u = uint8_t(c);
+        out.push_back(u >= '@' && u <= '_' ? uint8_t(u - '@') : u);
+    }
+    return out;
+}
+
+// The 25 lines of screen memory at $0400 as text.
+inline std::vector<std::string> screenText(const C64& m, uint32_t base = 0x0400) {
+    std::vector<std::string> lines;
+    for (int row = 0; row < 25; row++) {
+        std::string line;
+        for (int col = 0; col < 40; col++) {
+            uint8_t c = uint8_t(m.ramCells[base + row * 40 + col] & 0x7F);
+            line += c < 32 ? char('@' + c) : c < 64 ? char(c) : c < 96 ? char('-') : char('#');
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+inline bool screenHasLine(const C64& m, const std::string& text) {
+    for (const std::string& l : screenText(m))
+        if (l == text) return true;
+    return false;
+}
+
+// Runs whole frames until "READY." shows (at most maxFrames); the frames run.
+inline int bootToReady(C64& m, int maxFrames = 400) {
+    for (int f = 1; f <= maxFrames; f++) {
+        m.runUntil(0);
+        if (screenHasLine(m, "READY.")) return f;
+    }
+    return -1;
+}
+
+// Puts a .prg into RAM at its load address, sets BASIC's end-of-program
+// pointers as LOAD does and types RUN into the keyboard buffer.
+inline bool injectAndRun(C64& m, const std::vector<uint8_t>& prg) {
+    if (prg.size() < 3) return false;
+    uint32_t load = prg[0] | (prg[1] << 8);
+    uint32_t length = uint32_t(prg.size() - 2);
+    if (load + length > 0x10000) return false;
+    m.writeRam(load, length, prg.data() + 2);
+    uint32_t end = load + length;
+    const uint8_t pointers[6] = {uint8_t(end), uint8_t(end >> 8), uint8_t(end), uint8_t(end >> 8),
+                                 uint8_t(end), uint8_t(end >> 8)};
+    m.writeRam(0x2D, 6, pointers);                   // VARTAB, ARYTAB, STREND
+    const uint8_t run[4] = {'R', 'U', 'N', 13};
+    m.writeRam(0x0277, 4, run);
+    const uint8_t count = 4;
+    m.writeRam(0xC6, 1, &count);
+    return true;
+}
+
+// Watches writes to an address through a write breakpoint; after a run,
+// hit() tells whether the program wrote there and value() what it wrote
+// (the register its store instruction took it from).
+struct WriteWatch {
+    C64& m;
+    explicit WriteWatch(C64& machine, uint32_t address) : m(machine) {
+        std::vector<uint8_t> tags(20);
+        Breakpoint b;
+        b.flags = BreakWrite;
+        b.start = int(address);
+        b.savedTags = tags.data();
+        m.addBreakpoint(b);
+    }
+    bool hit() const { return m.cpu.mode & ModeBreakpointHit; }
+    uint32_t value() const {
+        CpuRegisters r;
+        m.getCpuRegisters(&r);
+        uint8_t op[3] = {};
+        m.readRam(uint32_t((r.PC - 3) & 0xFFFF), 1, op);
+        // STX, STY; everything else (STA and the rest) from A.
+        if (op[0] == 0x8E) return r.X;
+        if (op[0] == 0x8C) return r.Y;
+        return r.A;
+    }
+    void clear() { m.cpu.clearModeBits(ModeBreakpointHit); }
+};
+
+// Runs frame by frame until the watch is hit or the cycle count since the
+// start passes limit; returns the written value or -1 on timeout.
+inline int runUntilWrite(C64& m, WriteWatch& watch, uint64_t limit, uint64_t& cyclesRun) {
+    while (cyclesRun < limit) {
+        uint32_t before = m.cycle;
+        uint32_t after = m.runUntil(0);
+        cyclesRun += after > before ? after - before : after + m.cyclesFrame - before;
+        if (watch.hit()) return int(watch.value());
+    }
+    return -1;
+}
+
+}  // namespace headless

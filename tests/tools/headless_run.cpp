@@ -1,0 +1,129 @@
+// headless-run: boots the machine without a window, runs a program and
+// reports what it wrote to an address, for tests and scripts.
+//
+//   headless-run --roms DIR [--prg FILE] [--exit-on-write ADDR] [--cycles N]
+//                [--dump-screen FILE]
+//
+// With --prg the program is put into RAM after the READY prompt and started
+// with RUN. The run ends when the program writes to ADDR (default $D7FF; the
+// value written is the exit code, 0 = pass) or when N cycles have passed since
+// power-on (exit code 124). Usage and ROM errors exit with 125. The screen
+// memory can be written as text at the end.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tests/tools/headless_machine.h"
+
+namespace {
+
+constexpr int exitTimeout = 124;
+constexpr int exitUsage = 125;
+
+int usage(const char* why) {
+    std::fprintf(stderr,
+                 "headless-run: %s\n"
+                 "usage: headless-run --roms DIR [--prg FILE] [--exit-on-write ADDR]\n"
+                 "                    [--cycles N] [--dump-screen FILE]\n",
+                 why);
+    return exitUsage;
+}
+
+// Decimal, 0x hex or $ hex; false for anything else or out of range.
+bool parseNumber(const char* text, uint64_t max, uint64_t& out) {
+    if (!text || !*text) return false;
+    int base = 10;
+    if (text[0] == '$') {
+        base = 16;
+        text++;
+    } else if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text += 2;
+    }
+    if (!*text || *text == '-' || *text == '+') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(text, &end, base);
+    if (errno || *end || v > max) return false;
+    out = v;
+    return true;
+}
+
+bool dumpScreen(const C64& m, const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    for (const std::string& line : headless::screenText(m)) std::fprintf(f, "%s\n", line.c_str());
+    return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string roms, prg, screen;
+    uint64_t exitAddress = 0xD7FF;
+    uint64_t limit = 985248ull * 600;          // ten minutes of PAL time
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (a == "--roms" && v) {
+            roms = v;
+        } else if (a == "--prg" && v) {
+            prg = v;
+        } else if (a == "--dump-screen" && v) {
+            screen = v;
+        } else if (a == "--exit-on-write" && v) {
+            if (!parseNumber(v, 0xFFFF, exitAddress)) return usage("bad address");
+        } else if (a == "--cycles" && v) {
+            if (!parseNumber(v, UINT64_MAX, limit)) return usage("bad cycle count");
+        } else {
+            return usage(("unknown or incomplete option " + a).c_str());
+        }
+        i++;
+    }
+    if (roms.empty()) return usage("--roms is required");
+
+    auto m = std::make_unique<C64>();
+    std::string missing;
+    if (!headless::loadRoms(*m, roms, &missing)) {
+        std::fprintf(stderr, "headless-run: cannot read %s/%s\n", roms.c_str(), missing.c_str());
+        return exitUsage;
+    }
+    std::vector<uint8_t> program;
+    if (!prg.empty() && (!headless::readFileBytes(prg, program) || program.size() < 3)) {
+        std::fprintf(stderr, "headless-run: cannot read program %s\n", prg.c_str());
+        return exitUsage;
+    }
+
+    uint64_t cycles = 0;
+    int result = -1;
+    {
+        headless::WriteWatch watch(*m, uint32_t(exitAddress));
+        // Boot: frames until READY. (a write to the address ends the run too).
+        bool ready = false;
+        while (!ready && cycles < limit) {
+            uint32_t before = m->cycle;
+            uint32_t after = m->runUntil(0);
+            cycles += after > before ? after - before : after + m->cyclesFrame - before;
+            if (watch.hit()) {
+                result = int(watch.value());
+                break;
+            }
+            ready = headless::screenHasLine(*m, "READY.");
+        }
+        if (result < 0 && ready && !program.empty() && !headless::injectAndRun(*m, program)) {
+            std::fprintf(stderr, "headless-run: program does not fit in memory\n");
+            return exitUsage;
+        }
+        if (result < 0 && cycles < limit) result = headless::runUntilWrite(*m, watch, limit, cycles);
+    }
+    if (!screen.empty() && !dumpScreen(*m, screen))
+        std::fprintf(stderr, "headless-run: cannot write %s\n", screen.c_str());
+    if (result < 0) {
+        std::fprintf(stderr, "headless-run: no write to $%04X within %llu cycles\n", unsigned(exitAddress),
+                     static_cast<unsigned long long>(limit));
+        return exitTimeout;
+    }
+    return result;
+}
