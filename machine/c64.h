@@ -13,6 +13,7 @@
 #include "drive/c1541.h"
 #include "machine/breakpoints.h"
 #include "machine/bus_lines.h"
+#include "machine/chip_info.h"
 #include "machine/cia.h"
 #include "machine/cpu6510.h"
 #include "machine/event_scheduler.h"
@@ -26,9 +27,6 @@
 #include "media/cartridge.h"
 #include "sound/sid.h"
 #include "video/screen_record.h"
-
-struct VicInfo;
-struct CiaInfo;
 
 // The machine's own seedable random source (xorshift); the same seed gives
 // the same sequence on every machine of a network game.
@@ -87,6 +85,13 @@ public:
     int addBreakpoint(const Breakpoint& b) { return breakpoints.add(*this, b); }
     int removeBreakpoint(Breakpoint& item) { return breakpoints.remove(*this, item); }
     void removeAllBreakpoints() { breakpoints.removeAll(*this); }
+    // Monitor views without side effects (chip_info.h).
+    void peekMemory(uint32_t address, int count, uint8_t* out, int bank) {
+        ::peekMemory(*this, address, count, out, bank);
+    }
+    void getVicInfo(VicInfo* out) { ::getVicInfo(*this, out); }
+    void getCia1Info(CiaInfo* out) { ::getCia1Info(*this, out); }
+    void getCia2Info(CiaInfo* out) { ::getCia2Info(*this, out); }
 
     // --- event_scheduler.cpp: event choice, frame run, frame end ---
     // Runs to the target cycle (one not after the current cycle means the

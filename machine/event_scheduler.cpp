@@ -3,6 +3,8 @@
 // frame end with the rebase of every pending time.
 #include "machine/c64.h"
 #include "machine/sid_glue.h"
+#include "shell/configuration.h"
+#include "shell/globals.h"
 
 namespace {
 
@@ -151,6 +153,16 @@ uint32_t C64::tapeEvent(C64& c64) {
         c64.c2n.triggIrq = 0;
         // The tape read line is CIA1's FLAG input.
         c64.cia1.raiseFlag(0x10, now);
+        // The click of the pulse: the noise offset lasts for the second half
+        // of the interval since the SID's last catch-up.
+        if (gConfiguration && gConfiguration->C2NNOISEENABLE) {
+            uint32_t half = (now - c64.sidCy) / 2;
+            c64.sid.clock(int(half));
+            c64.sid.tapeNoise ^= 0x10;
+            c64.sid.clock(int(now - half - c64.sidCy));
+            c64.sidCy = now;
+            c64.sid.tapeNoise ^= 0x10;
+        }
     }
     if (c64.c2n.stateChanged) {
         c64.c2n.stateChanged = 0;
