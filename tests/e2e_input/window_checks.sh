@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Inside the virtual X server: boot, type a BASIC line, pause and resume.
+set -u
+vrn=$1 charrom=$2 python=$3 decoder=$4
+export SDL_AUDIODRIVER=dummy
+"$vrn" > vrn.log 2>&1 &
+pid=$!
+fail() {
+    echo "FAIL: $*"
+    echo "--- screen:"; cat screen.txt 2>/dev/null
+    echo "--- program output:"; cat vrn.log
+    kill "$pid" 2>/dev/null
+    exit 1
+}
+
+window=""
+for _ in $(seq 1 100); do
+    window=$(xdotool search --onlyvisible --name "Varno" 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.2
+done
+[ -n "$window" ] || fail "no window"
+
+shot() { xwd -silent -id "$window" -out "$1"; }
+text() { shot s.xwd && "$python" "$decoder" s.xwd "$charrom" > screen.txt; }
+digest() { shot d.xwd && "$python" "$decoder" d.xwd --digest; }
+
+# Boot to READY.
+ready=0
+for _ in $(seq 1 60); do
+    sleep 0.5
+    text 2>/dev/null && grep -q "^READY\.$" screen.txt && { ready=1; break; }
+done
+[ "$ready" = 1 ] || fail "no READY. after boot"
+
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+sleep 0.5
+# The key map is positional: lower-case letters (capitals would add SHIFT),
+# and the key right of P for the C64's "*".
+xdotool type --delay 150 "print 6"
+xdotool key --delay 150 bracketright
+xdotool type --delay 150 "7"
+xdotool key --delay 150 Return
+sleep 1.5
+text
+grep -q "^PRINT 6\*7$" screen.txt || fail "the typed line is not on the screen"
+grep -A1 "^PRINT 6\*7$" screen.txt | grep -q "^ 42$" || fail "no 42 under the line"
+echo "typed line gives 42"
+
+# Unpaused the cursor blinks: the picture changes within a second.
+moving() {
+    local first; first=$(digest)
+    for _ in $(seq 1 6); do
+        sleep 0.2
+        [ "$(digest)" != "$first" ] && return 0
+    done
+    return 1
+}
+moving || fail "the picture does not change before the pause"
+
+xdotool key --delay 150 alt+p
+sleep 2
+a=$(digest); sleep 1; b=$(digest)
+[ "$a" = "$b" ] || fail "the picture moves while paused"
+for _ in 1 2 3; do sleep 0.25; [ "$(digest)" = "$a" ] || fail "the picture moves while paused"; done
+echo "Alt+P pauses"
+
+xdotool key --delay 150 alt+p
+sleep 1.5
+moving || fail "the picture stands still after the second Alt+P"
+echo "second Alt+P resumes"
+
+xdotool key --delay 150 alt+q
+for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    fail "Alt+Q did not end the program"
+fi
+echo "PASS"
