@@ -8,6 +8,9 @@
 
 using namespace cpu6510;
 
+// The access paths are a few instructions each: keep them inside the bodies.
+#define VRN_HOT [[gnu::always_inline]] inline
+
 namespace {
 
 // The processor's working state during a run: registers and flags in locals.
@@ -36,7 +39,7 @@ struct Core {
         d = sr & 8;
         i = sr & 4;
     }
-    uint32_t status(uint32_t b) const {
+    VRN_HOT uint32_t status(uint32_t b) const {
         return ((nz & 0x8080) ? 0x80 : 0) | ((vw & 0x80) ? 0x40 : 0) | 0x20 | b | d | i |
                ((nz & 0xFF) ? 0 : 0x02) | ((cw >> 8) & 1);
     }
@@ -59,16 +62,16 @@ struct Core {
         r.SP = uint8_t(sp);
         r.SR = uint8_t(status(0x10));
     }
-    uint32_t carry() const { return (cw >> 8) & 1; }
+    VRN_HOT uint32_t carry() const { return (cw >> 8) & 1; }
 
     // --- the bus cycle: count down, run the event due, then the access ---
-    void tickR() {
+    VRN_HOT void tickR() {
         if (--cy == 0) {
             cy = m.currentEventHandler(m);
             map = cpu.tagMap->tags;
         }
     }
-    void tickW() {
+    VRN_HOT void tickW() {
         if (--cy == 0) {
             cy = C64::dispatchEventInWriteCycle(m);
             map = cpu.tagMap->tags;
@@ -88,7 +91,7 @@ struct Core {
         cy = cpu.writeHandlers[tag](m, value, cy);
         map = cpu.tagMap->tags;
     }
-    uint32_t fetch(uint32_t address) {
+    VRN_HOT uint32_t fetch(uint32_t address) {
         uint32_t t = map[address];
         if (t == TagRam)
             return ram[address];
@@ -96,7 +99,7 @@ struct Core {
             return rom[address];
         return callRead(cpu.fetchHandlers[t], address);
     }
-    uint32_t read(uint32_t address) {
+    VRN_HOT uint32_t read(uint32_t address) {
         uint32_t t = map[address];
         if (t == TagRam)
             return ram[address];
@@ -104,7 +107,7 @@ struct Core {
             return rom[address];
         return callRead(cpu.readHandlers[t], address);
     }
-    void write(uint32_t address, uint32_t value) {
+    VRN_HOT void write(uint32_t address, uint32_t value) {
         uint32_t t = map[address];
         if (t < 0x80)
             ram[address] = value;
@@ -114,23 +117,23 @@ struct Core {
             callWrite(t, address, value);
     }
     // Extra reads and the write-back of the old value reach only I/O.
-    void dummyRead(uint32_t address) {
+    VRN_HOT void dummyRead(uint32_t address) {
         uint32_t t = map[address];
         if (t >= 0x80 && t != TagColorRam)
             callRead(cpu.readHandlers[t], address);
     }
-    void dummyWrite(uint32_t address, uint32_t value) {
+    VRN_HOT void dummyWrite(uint32_t address, uint32_t value) {
         uint32_t t = map[address];
         if (t >= 0x80 && t != TagColorRam)
             callWrite(t, address, value);
     }
     // Zero page: $02-$FF straight to RAM, $00/$01 through the port handlers.
-    uint32_t zpRead(uint32_t z) {
+    VRN_HOT uint32_t zpRead(uint32_t z) {
         if (z < 2)
             return callRead(cpu.readHandlers[map[z]], z);
         return ram[z];
     }
-    void zpWrite(uint32_t z, uint32_t value) {
+    VRN_HOT void zpWrite(uint32_t z, uint32_t value) {
         if (z < 2)
             callWrite(map[z], z, value);
         else
@@ -140,15 +143,15 @@ struct Core {
         if (z < 2)
             callWrite(map[z], z, value);
     }
-    void push(uint32_t value) {
+    VRN_HOT void push(uint32_t value) {
         ram[0x100 + sp] = value & 0xFF;
         sp = (sp - 1) & 0xFF;
     }
-    uint32_t pull() {
+    VRN_HOT uint32_t pull() {
         sp = (sp + 1) & 0xFF;
         return ram[0x100 + sp];
     }
-    uint32_t operand() { return read(pc++); }
+    VRN_HOT uint32_t operand() { return read(pc++); }
 
     // --- the I flag: clearing it with the IRQ line active checks next cycle ---
     void setInterruptFlag(uint32_t newI) {
