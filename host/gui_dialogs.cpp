@@ -19,13 +19,6 @@ gboolean filterAccepts(const GtkFileFilterInfo* info, gpointer data) {
 
 }  // namespace
 
-char* withDefaultExtension(const char* path, const char* extension) {
-    const char* slash = std::strrchr(path, '/');
-    const char* name = slash ? slash + 1 : path;
-    if (!extension || std::strchr(name, '.')) return g_strdup(path);
-    return g_strconcat(path, extension, nullptr);
-}
-
 char* runFileDialog(const MenuCommand& command) {
     bool save = command.action == CommandAction::SaveFile;
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
@@ -46,7 +39,7 @@ char* runFileDialog(const MenuCommand& command) {
     char* result = nullptr;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
         if (char* chosen = gtk_file_chooser_get_filename(chooser)) {
-            result = save ? withDefaultExtension(chosen, command.defaultExtension) : g_strdup(chosen);
+            result = save ? g_strdup(withDefaultExtension(chosen, command.defaultExtension).c_str()) : g_strdup(chosen);
             g_free(chosen);
         }
     }

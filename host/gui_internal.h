@@ -34,8 +34,6 @@ void runMenuCommand(const MenuCommand& command);
 char* runFileDialog(const MenuCommand& command);  // g_free the result
 void runAboutBox();
 void runMessageBox(const char* title, const char* text);
-// The name with the default extension when its last component has no dot.
-char* withDefaultExtension(const char* path, const char* extension);  // g_free
 
 // gui_led.cpp
 // Shows the LED state (GINT_TO_POINTER) on Scroll Lock or the "SCRL" pane.

@@ -124,3 +124,10 @@ int filterMatches(const FileFilter& filter, const char* fileName) {
     }
     return 0;
 }
+
+String withDefaultExtension(const char* path, const char* extension) {
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    if (!extension || std::strchr(name, '.')) return String(path);
+    return String(path) + String(extension);
+}

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/string.h"
+
 enum class CommandAction : uint8_t {
     Hotkey,      // replays its in-emulator hotkey as key presses and releases
     OpenFile,    // open dialog, then a request
@@ -61,3 +63,6 @@ const MenuCommand* findMenuCommand(int id);
 // 1 when file name (no folder) matches one of the patterns of `filter`,
 // without regard to case.
 int filterMatches(const FileFilter& filter, const char* fileName);
+// A save dialog's name with the command's default extension appended when
+// the name (its last component) has none.
+String withDefaultExtension(const char* path, const char* extension);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# window_test.sh VRN ROMFOLDER: runs under xvfb-run. The program is copied
+# window_test.sh VRN ROMFOLDER SENDCLOSE: runs under xvfb-run. The program is copied
 # into a folder of its own with the ROMs beside it, as a user installs it.
 set -u
 vrn="$1"
 roms="${VRN_ROMS:-$2}"
+sendClose="$3"
 if [ ! -f "$roms/kernal.rom" ]; then
     if [ "${VRN_REQUIRE_ROMS:-0}" = 1 ]; then echo "ROMs missing in $roms"; exit 1; fi
     echo "ROMs not found in $roms: skipped"; exit 77
@@ -54,4 +55,20 @@ status=$?
 [ -f "$work/C64.CFG" ] || fail "C64.CFG was not written"
 grep -q '^\$SYSTEMMODE=0$' "$work/C64.CFG" || fail "C64.CFG lacks the settings"
 grep -q "^\$ROMPATH=$work/$" "$work/C64.CFG" || fail "ROMPATH is not the program folder"
+
+# The close box: the frame asks the emulation to quit and ends after it,
+# with the settings written again.
+rm -f "$work/C64.CFG"
+./vrn > "$work/out2.log" 2>&1 &
+pid=$!
+win=$(xdotool search --sync --onlyvisible --name "^Varno V3.2$" 2>/dev/null | head -1)
+[ -n "$win" ] || fail "no window on the second start"
+sleep 4
+"$sendClose" "$win" || fail "could not send the close message"
+for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+if kill -0 $pid 2>/dev/null; then fail "the program did not end after the close box"; fi
+wait $pid
+status=$?
+[ $status -eq 0 ] || { cat "$work/out2.log"; fail "exit status $status after the close box"; }
+[ -f "$work/C64.CFG" ] || fail "C64.CFG was not written after the close box"
 echo "window test passed"

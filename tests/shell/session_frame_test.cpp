@@ -126,6 +126,10 @@ TEST(MenuTable, FortySevenCommandsAndTheStatusBarToggle) {
     EXPECT_TRUE(filterMatches(load->filters[0], "x.Crt"));
     EXPECT_FALSE(filterMatches(load->filters[0], "x.txt"));
     EXPECT_STREQ(findMenuCommand(32811)->defaultExtension, ".c64");
+    EXPECT_STREQ(withDefaultExtension("/s/snap", ".c64").c_str(), "/s/snap.c64");
+    EXPECT_STREQ(withDefaultExtension("/s/snap.C64", ".c64").c_str(), "/s/snap.C64");
+    EXPECT_STREQ(withDefaultExtension("/my.saves/x", ".prg").c_str(), "/my.saves/x.prg");
+    EXPECT_STREQ(withDefaultExtension("/s/x.txt", ".wav").c_str(), "/s/x.txt");
 }
 
 }  // namespace
