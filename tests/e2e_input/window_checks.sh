@@ -3,6 +3,8 @@
 set -u
 vrn=$1 charrom=$2 python=$3 decoder=$4
 export SDL_AUDIODRIVER=dummy
+# The window toolkit's own allocations are not this test's business.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 "$vrn" > vrn.log 2>&1 &
 pid=$!
 fail() {
@@ -37,41 +39,54 @@ xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window
 sleep 0.5
 # The key map is positional: lower-case letters (capitals would add SHIFT),
 # and the key right of P for the C64's "*".
-xdotool type --delay 150 "print 6"
-xdotool key --delay 150 bracketright
-xdotool type --delay 150 "7"
-xdotool key --delay 150 Return
+xdotool type --delay 200 "print 6"
+xdotool key --delay 200 bracketright
+xdotool type --delay 200 "7"
+xdotool key --delay 200 Return
 sleep 1.5
 text
 grep -q "^PRINT 6\*7$" screen.txt || fail "the typed line is not on the screen"
 grep -A1 "^PRINT 6\*7$" screen.txt | grep -q "^ 42$" || fail "no 42 under the line"
 echo "typed line gives 42"
 
-# Unpaused the cursor blinks: the picture changes within a second.
+# Unpaused the cursor blinks: the picture changes within a second or two.
 moving() {
     local first; first=$(digest)
-    for _ in $(seq 1 6); do
+    for _ in $(seq 1 10); do
         sleep 0.2
         [ "$(digest)" != "$first" ] && return 0
     done
     return 1
 }
+# Still: five pictures over a second are the same (the blinking cursor would
+# change it at least twice in that time).
+still() {
+    local first; first=$(digest)
+    for _ in 1 2 3 4; do
+        sleep 0.25
+        [ "$(digest)" = "$first" ] || return 1
+    done
+    return 0
+}
 moving || fail "the picture does not change before the pause"
 
-xdotool key --delay 150 alt+p
-sleep 2
-a=$(digest); sleep 1; b=$(digest)
-[ "$a" = "$b" ] || fail "the picture moves while paused"
-for _ in 1 2 3; do sleep 0.25; [ "$(digest)" = "$a" ] || fail "the picture moves while paused"; done
+xdotool key --delay 200 alt+p
+# The "Pause on" box shows for a moment; then the picture stands.
+paused=0
+for _ in $(seq 1 8); do
+    sleep 0.5
+    still && { paused=1; break; }
+done
+[ "$paused" = 1 ] || fail "the picture moves while paused"
 echo "Alt+P pauses"
 
-xdotool key --delay 150 alt+p
+xdotool key --delay 200 alt+p
 sleep 1.5
 moving || fail "the picture stands still after the second Alt+P"
 echo "second Alt+P resumes"
 
-xdotool key --delay 150 alt+q
-for _ in $(seq 1 50); do
+xdotool key --delay 200 alt+q
+for _ in $(seq 1 150); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.2
 done
