@@ -111,7 +111,7 @@ int startWav(const String& path) {
 #ifdef VRN_HAVE_SOUND_OUTPUT
     if (!gSoundOutput) return 0;
     if (gSoundOutput->isRecordingWav()) gSoundOutput->finishWav();
-    gSoundOutput->startWav(path);
+    gSoundOutput->startWav(path.c_str());
     return gSoundOutput->isRecordingWav();
 #else
     (void)path;
