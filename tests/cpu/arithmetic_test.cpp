@@ -46,8 +46,9 @@ TEST(Arithmetic, ImmediateOperationsTable) {
         EXPECT_EQ(b.step(), 2u) << c.what;
         CpuRegisters r = b.regs();
         EXPECT_EQ(r.A, c.wantA) << c.what;
-        if (c.opcode == 0x8B || c.opcode == 0xAB || c.opcode == 0xCB)
+        if (c.opcode == 0x8B || c.opcode == 0xAB || c.opcode == 0xCB) {
             EXPECT_EQ(r.X, c.wantX) << c.what;
+        }
         EXPECT_EQ(r.SR & c.flagsMask, c.wantFlags) << c.what;
     }
 }

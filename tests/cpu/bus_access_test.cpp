@@ -161,10 +161,12 @@ TEST(BusAccess, ShFamilyStoresHighByteAnd) {
         EXPECT_EQ(b.step(), 5u);
         EXPECT_EQ(b.peek(c.target), c.value) << "opcode $" << std::hex << int(c.opcode);
         // The unfixed address is read before the write.
-        if (crossed)
+        if (crossed) {
             EXPECT_EQ(b.log, (Log{R(unfixed, 0)})) << describe(b.log);
-        if (c.opcode == 0x9B)
+        }
+        if (c.opcode == 0x9B) {
             EXPECT_EQ(b.regs().SP, 0xFF);
+        }
     }
 }
 
