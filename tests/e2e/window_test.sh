@@ -25,8 +25,14 @@ win=$(xdotool search --sync --onlyvisible --name "^Varno V3.2$" 2>/dev/null | he
 sleep 4   # the emulation thread's start-up second and the machine's creation
 
 visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-# The menu bar: a click on "File" opens a menu window of the program.
 before=$(visible)
+# F10 and Alt belong to the emulator: neither opens the menu bar.
+xdotool mousemove --window "$win" 100 100
+xdotool key F10
+xdotool key alt
+sleep 1
+[ "$(visible)" -eq "$before" ] || fail "F10 or Alt opened a menu of the window"
+# The menu bar: a click on "File" opens a menu window of the program.
 xdotool mousemove --window "$win" 14 10 click 1
 sleep 1
 opened=$(visible)
