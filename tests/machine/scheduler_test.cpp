@@ -126,3 +126,26 @@ TEST(Scheduler, StopAndExceptionEventsSetTheirRequests) {
     EXPECT_EQ(m->exceptioncy, idleEvent);
     EXPECT_GT(next, 0u);
 }
+
+TEST(Scheduler, FrameEndLowersPendingTimesAndKeepsIdleOnes) {
+    auto m = std::make_unique<C64>();
+    uint32_t f = m->cyclesFrame;
+    EXPECT_EQ(m->endOfFrame(f - 1), f - 1);         // not yet the frame end
+    m->stopcy = f + 3;
+    m->exceptioncy = idleEvent;
+    m->vicBordercy = f + 48 * 63;
+    m->dmacy = f + 11;
+    m->input.keyboardCy = f + 100;
+    m->cia1.timer[0].irqL = idleTimerEvent;
+    uint32_t frames = m->frameCounter;
+    EXPECT_EQ(m->endOfFrame(f), 0u);
+    EXPECT_EQ(m->stopcy, 3u);
+    EXPECT_EQ(m->exceptioncy, idleEvent);
+    EXPECT_EQ(m->vicBordercy, 48u * 63);
+    EXPECT_EQ(m->dmacy, 11u);
+    EXPECT_EQ(m->input.keyboardCy, 100u);
+    EXPECT_EQ(m->cia1.timer[0].irqL, idleTimerEvent);
+    EXPECT_EQ(m->rastercy, 0u);
+    EXPECT_EQ(m->sidCy, 0u);
+    EXPECT_EQ(m->frameCounter, frames);             // counted by the raster step
+}
