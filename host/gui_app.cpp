@@ -40,6 +40,7 @@ void postLed(int on) { g_idle_add(showScrollLockLed, GINT_TO_POINTER(on)); }
 // A message box from the emulation thread is run on the GUI thread; the
 // emulation thread waits until it is closed.
 struct PendingBox {
+    PendingBox(const char* boxTitle, const char* boxText) : title(boxTitle), text(boxText) {}
     const char* title;
     const char* text;
     std::mutex lock;
@@ -59,7 +60,7 @@ void messageBox(const char* title, const char* text) {
         runMessageBox(title, text);
         return;
     }
-    PendingBox box{title, text};
+    PendingBox box(title, text);
     g_idle_add(showBox, &box);
     std::unique_lock<std::mutex> guard(box.lock);
     box.closed.wait(guard, [&] { return box.done; });
