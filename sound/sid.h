@@ -41,6 +41,7 @@ struct SampleRing {
     int lengthAtWrap = 32768;   // where the writer last wrapped
     int writePos = 0;
     int readPos = 0;
+    int wrapped = 0;            // the writer wrapped since the last take
 };
 
 enum SidModel : int { SidModel6581 = 0, SidModel8580 = 1 };
@@ -145,6 +146,7 @@ public:
     int loadState(StateReader& reader);
 
     // --- process-wide and constant tables ---
+    static void buildProcessTables();   // the tables below that are computed
     static const int EnvelopeRateTable[16];
     static const int SustainLevelTable[16];
     static const int SyncSourceTable[3];
@@ -158,6 +160,9 @@ public:
     static const EnvelopeRoutine EnvelopeRoutineTable[7];
     static const FilterRoutine FilterRoutineTable[8];
     static const Generator GeneratorTable[16];
+    // One mixed sample by output mode (the first sample of a clocking step).
+    using Mixer = int (*)(SID&);
+    static const Mixer MixerTable[16];
 
     // --- fields (public: the tests and the state section read them) ---
     uint32_t waveCounter[3];
@@ -228,6 +233,7 @@ private:
     void writeControl(int voice, int value);
     void writeAttackDecay(int voice, int value);
     void writeSustainRelease(int voice, int value);
+    void setCutoff(int cutoff);     // 0..2047, with the coefficient for it
     void recomputeRates();
     void resetVoices();
     void resetEnvelopes();
@@ -239,10 +245,7 @@ private:
     static void buildWaveformRoutines();
     // sid_filter.cpp
     static void buildCutoffCurve();
-    // sid_filter.cpp: one mixed sample for each output mode, and the
-    // volume-only sample
-    using Mixer = int (*)(SID&);
-    static const Mixer MixerTable[16];
+    // sid_filter.cpp: the first sample of a clocking step in volume-only mode
     static int mixVolumeOnly(SID& s);
     static int generateVolumeOnly(SID& s, int cycles);
     // sid_clock.cpp

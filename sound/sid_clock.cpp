@@ -52,6 +52,7 @@ void SID::clockPiece(int c) {
     if (sampleRing.writePos >= sampleRing.wrapPosition) {
         sampleRing.lengthAtWrap = sampleRing.writePos;
         sampleRing.writePos = 0;
+        sampleRing.wrapped = 1;
     }
 
     // Last part: the cycles into the next period.
@@ -84,16 +85,20 @@ int SID::takeSamples(int16_t* out) {
     SampleRing& ring = sampleRing;
     int r = ring.readPos, w = ring.writePos;
     ring.readPos = w;   // whatever is not delivered now is dropped
+    // A writer that wrapped since the last take may have come round to the
+    // read position exactly: that is a full ring, not an empty one.
+    bool wrapped = ring.wrapped;
+    ring.wrapped = 0;
     int over = oversampling;
     if (over > 1) {
         r -= r % over;
         w -= w % over;
     }
     int n = w - r;
-    if (n == 0)
+    if (n == 0 && !wrapped)
         return 0;
     int first, second;
-    if (n > 0) {
+    if (n > 0 && !wrapped) {
         first = std::min(n, takeLimit);
         second = 0;
     } else {

@@ -10,6 +10,19 @@ const int SID::SustainLevelTable[16] = {0,   17,  34,  51,  68,  85,  102, 119,
 // Voice 1 is synced and ring-modulated by voice 3, voice 2 by 1, voice 3 by 2.
 const int SID::SyncSourceTable[3] = {2, 0, 1};
 
+// The process-wide tables depend on nothing per chip (the filter tables are
+// rebuilt from each chip's parameters by buildFilterTables). Built once,
+// before main and in any case before the first chip.
+void SID::buildProcessTables() {
+    static const bool built = (buildCutoffCurve(), buildNoiseBitTables(), buildCombinedWaveforms(),
+                               buildWaveformRoutines(), true);
+    (void)built;
+}
+
+namespace {
+[[maybe_unused]] const bool processTablesBuilt = (SID::buildProcessTables(), true);
+}
+
 SID::SID() {
     fgain = fbase = dgain = dbase = 1.0;
     tapeNoise = 0;
@@ -23,11 +36,7 @@ SID::SID() {
     writeLogOn = 0;
     recomputeRates();
 
-    // The process-wide tables depend on nothing per chip (the filter tables
-    // are rebuilt from each chip's parameters by buildFilterTables).
-    static const bool tablesBuilt = (buildCutoffCurve(), buildNoiseBitTables(),
-                                     buildCombinedWaveforms(), buildWaveformRoutines(), true);
-    (void)tablesBuilt;
+    buildProcessTables();
 
     productStorage = new int16_t[256 * 256];
     for (int e = 0; e < 256; e++) {
@@ -79,6 +88,7 @@ void SID::emptyRing() {
     sampleRing.lengthAtWrap = 32768;
     sampleRing.writePos = 0;
     sampleRing.readPos = 0;
+    sampleRing.wrapped = 0;
 }
 
 // Accumulators, noise and waveform selection as after power-on.
@@ -231,24 +241,25 @@ void SID::writeVoice3Control(int value) { writeControl(2, value); }
 void SID::writeVoice3AttackDecay(int value) { writeAttackDecay(2, value); }
 void SID::writeVoice3SustainRelease(int value) { writeSustainRelease(2, value); }
 
+void SID::setCutoff(int value) {
+    cutoff = value;
+    w0 = int((uint32_t(FilterCutoffTable[cutoff]) * uint32_t(sampleCycles)) >> 6);
+}
+
 void SID::writeCutoffLo(int value) {
     value &= 0xFF;
     logWrite(21, value);
     regs[21] = uint32_t(value);
-    if (filterEnabled) {
-        cutoff = (cutoff & 0x7F8) | (value & 7);
-        w0 = int((uint32_t(FilterCutoffTable[cutoff]) * uint32_t(sampleCycles)) >> 6);
-    }
+    if (filterEnabled)
+        setCutoff((cutoff & 0x7F8) | (value & 7));
 }
 
 void SID::writeCutoffHi(int value) {
     value &= 0xFF;
     logWrite(22, value);
     regs[22] = uint32_t(value);
-    if (filterEnabled) {
-        cutoff = (value << 3) | (cutoff & 7);
-        w0 = int((uint32_t(FilterCutoffTable[cutoff]) * uint32_t(sampleCycles)) >> 6);
-    }
+    if (filterEnabled)
+        setCutoff((value << 3) | (cutoff & 7));
 }
 
 void SID::writeResonanceRouting(int value) {

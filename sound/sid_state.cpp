@@ -64,6 +64,14 @@ int SID::loadState(StateReader& r) {
             enveRelease[v] = EnvelopeRateTable[regs[7 * v + 6] & 15];
         }
     };
+    auto readRegisters = [&] {
+        r.readUIntArray("waveFreq", waveFreq, 3);
+        r.readUIntArray("wavePulse", wavePulse, 3);
+        r.readUIntArray("waveForm", waveForm, 3);
+        r.readUInt("cycle", &cycle);
+        r.readUIntArray("regs", regs, 25);
+        periodsFromRegisters();
+    };
     auto readTail = [&] {
         r.readUIntArray("noiseCounter", noiseCounter, 3);
         r.readUIntArray("noiseSeed", noiseSeed, 3);
@@ -83,12 +91,7 @@ int SID::loadState(StateReader& r) {
                                 "enveAttackStep", "enveDecayStep", "enveReleaseStep",
                                 "enveMode", "enveShift"})
             r.readIntArray(tag, scratch, 3);
-        r.readUIntArray("waveFreq", waveFreq, 3);
-        r.readUIntArray("wavePulse", wavePulse, 3);
-        r.readUIntArray("waveForm", waveForm, 3);
-        r.readUInt("cycle", &cycle);
-        r.readUIntArray("regs", regs, 25);
-        periodsFromRegisters();
+        readRegisters();
         readTail();
         nextSampleCycles = sampleCycles;
     } else if (version == 2) {
@@ -114,12 +117,7 @@ int SID::loadState(StateReader& r) {
             enveOut[v] &= 0xFF;
             enveMode[v] = (enveMode[v] & 7) % 7;
         }
-        r.readUIntArray("waveFreq", waveFreq, 3);
-        r.readUIntArray("wavePulse", wavePulse, 3);
-        r.readUIntArray("waveForm", waveForm, 3);
-        r.readUInt("cycle", &cycle);
-        r.readUIntArray("regs", regs, 25);
-        periodsFromRegisters();
+        readRegisters();
         for (int v = 0; v < 3; v++) {
             if (enveMode[v] == Attack)
                 nextRisingCheck(v);
