@@ -118,3 +118,32 @@ TEST(TranslatorOnTheRings, ModifiersForgottenWhenAnInjectionDropsTheirRelease) {
     EXPECT_EQ(tr.alt, 0);
     clearKeyRings();
 }
+
+TEST(TranslatorOnTheRings, AFullRingKeepsTheOldestCodes) {
+    clearKeyRings();
+    KeyTranslator tr;
+    for (int i = 0; i < 300; i++)
+        queueKeyDown(unsigned(1 + i % 80));
+    int read = 0;
+    for (PcKeyCode c; (c = tr.nextKeyCode()) != 0; read++)
+        ASSERT_EQ(c, 1 + read % 80) << "code " << read;  // nothing overwritten
+    EXPECT_GE(read, 255);
+    EXPECT_LT(read, 300);
+    clearKeyRings();
+}
+
+TEST(TranslatorOnTheRings, RightAltLeavesALeftCtrlEventAlone) {
+    // The window system sends no fake Left Ctrl ahead of AltGr, so a real
+    // Left Ctrl (the C64's COMMODORE key) release just before it stays.
+    clearKeyRings();
+    KeyTranslator tr;
+    queueKeyDown(0x1D);
+    queueKeyUp(0x1D);
+    queueKeyDown(0x138);  // Right Alt: scan code 0x38 with the extended flag
+    EXPECT_EQ(tr.nextKeyCode(), 0x1D);
+    EXPECT_EQ(tr.nextKeyCode(), 0x9D);
+    EXPECT_EQ(tr.nextKeyCode(), 0xE038);
+    EXPECT_EQ(tr.ctrl, 0);
+    EXPECT_EQ(tr.alt, 1);
+    clearKeyRings();
+}
