@@ -100,6 +100,13 @@ void VicII::recordColumnsBefore(uint32_t now) {
     if (lc >= 15 && lc <= 56) renderGraphicsColumns(int32_t(lc) - 14);
 }
 
+void VicII::beginDisplayState(uint32_t now, uint32_t rowEndAt) {
+    if (vicgfxenable) return;
+    vicgfxenable = 1;
+    logChange(now, changeIdleToDisplay, 0);
+    c64.vicCharIndexcy = rowEndAt;
+}
+
 uint32_t VicII::charIndexEvent() {
     const uint32_t E = c64.eventcy;
     renderGraphicsColumns(40);

@@ -90,6 +90,8 @@ public:
     // ---- vic_fetch.cpp ----
     void charDma(uint32_t s);
     uint32_t charIndexEvent();
+    // Idle to display state at cycle now (logged); the row ends at rowEndAt.
+    void beginDisplayState(uint32_t now, uint32_t rowEndAt);
     void renderGraphicsColumns(int32_t upTo);
     // Graphics recording before a change at cycle now (mode, base, bank).
     void recordColumnsBefore(uint32_t now);

@@ -39,11 +39,7 @@ uint32_t VicII::rasterLineEvent() {
 
         if (!vicBlank && !((vicRaster ^ r[0x11]) & 7) && vicRaster >= 0x30 && vicRaster <= 0xF7) {
             c64.vicCharcy = E + 11;
-            if (!vicgfxenable) {
-                vicgfxenable = 1;
-                logChange(E, changeIdleToDisplay, 0);
-                c64.vicCharIndexcy = E + 57;
-            }
+            beginDisplayState(E, E + 57);
         }
         rec.half[saveVicDataIndex].memSpriteActiveSave[vicRaster] = spritedma;
         if (spritedma) fetchSpriteData();
@@ -67,11 +63,7 @@ uint32_t VicII::borderEvent() {
             vicBlank = 0;
             if (!(d011 & 7)) {
                 c64.vicCharcy = E + 11;
-                if (!vicgfxenable) {
-                    vicgfxenable = 1;
-                    logChange(E, changeIdleToDisplay, 0);
-                    c64.vicCharIndexcy = E + 57;
-                }
+                beginDisplayState(E, E + 57);
             }
         }
         next = 0x33;

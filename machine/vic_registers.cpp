@@ -95,11 +95,7 @@ void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
                 }
                 if (lc >= 13 && !vicgfxenable) viccharindexadd = lc < 53 ? 53 - lc : 0;
             }
-            if (!vicgfxenable) {
-                vicgfxenable = 1;
-                logChange(now, changeIdleToDisplay, 0);
-                c64.vicCharIndexcy = vicRasterCycle + 57 + (lc >= 57 ? L : 0);
-            }
+            beginDisplayState(now, vicRasterCycle + 57 + (lc >= 57 ? L : 0));
         }
     }
 

@@ -457,6 +457,16 @@ void ScreenRecord::paintSprite(int n, int x, int count) {
     }
 }
 
+// Each sprite sees the shared list's changes of the line from the line start.
+void ScreenRecord::restoreLineStart(int n) {
+    spriteIndex[8] = spriteTemporary[0];
+    spriteMulti0Color = spriteTemporary[1];
+    spriteMulti1Color = spriteTemporary[2];
+    spriteXHi = spriteTemporary[3];
+    spriteCurrent = spriteCurrents[n] <= 8 ? spriteCurrents[n] : 8;
+    spriteNr = uint32_t(n);
+}
+
 void ScreenRecord::drawSpriteLine(int n, int /*paint*/) {
     const uint32_t b = 1u << n;
     if (!(spriteActive & b)) {
@@ -482,12 +492,7 @@ void ScreenRecord::drawSpriteLine(int n, int /*paint*/) {
         spriteCyPixels[n] -= line;
         return;
     }
-    spriteIndex[8] = spriteTemporary[0];
-    spriteMulti0Color = spriteTemporary[1];
-    spriteMulti1Color = spriteTemporary[2];
-    spriteXHi = spriteTemporary[3];
-    spriteCurrent = spriteCurrents[n] <= 8 ? spriteCurrents[n] : 8;
-    spriteNr = uint32_t(n);
+    restoreLineStart(n);
     spriteBuffer = 0;
     spriteFraction = 0;
     int32_t d = spriteCyPixels[n];
@@ -522,12 +527,7 @@ void ScreenRecord::skipSpriteLine(int n) {
         spriteCyPixels[n] -= line;
         return;
     }
-    spriteIndex[8] = spriteTemporary[0];
-    spriteMulti0Color = spriteTemporary[1];
-    spriteMulti1Color = spriteTemporary[2];
-    spriteXHi = spriteTemporary[3];
-    spriteCurrent = spriteCurrents[n] <= 8 ? spriteCurrents[n] : 8;
-    spriteNr = uint32_t(n);
+    restoreLineStart(n);
     int32_t d = spriteCyPixels[n];
     int budget = spriteItems;
     while (d < line && budget-- > 0) d = replaySpriteChanges();

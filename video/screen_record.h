@@ -227,6 +227,7 @@ private:
     void fillBorder(int pixel, int count);
     void drawSpriteLine(int sprite, int paint);
     void skipSpriteLine(int sprite);
+    void restoreLineStart(int sprite);
     int32_t replaySpriteChanges();
     void paintSprite(int sprite, int x, int count);
     uint32_t lastCellColour(int bitIndex) const;
