@@ -247,7 +247,7 @@ void EmulatorSession::takeRequests() {
             int running = startAvi(files.aviFile);
             messageBox(running ? "AVI Recording Started" : "AVI Recording FAILED");
             shortDelay();
-            setStatusText(running ? (String("AVI Recording: ") + files.aviFile).c_str() : "");
+            if (running) setStatusText((String("AVI Recording: ") + files.aviFile).c_str());
         }
     }
     if (SessionLink::take(sessionLink.aviStopRequest) && aviRecording()) {
@@ -262,7 +262,7 @@ void EmulatorSession::takeRequests() {
             int running = startWav(files.wavFile);
             messageBox(running ? "Sound Sampling Started" : "Sound Sampling FAILED");
             shortDelay();
-            setStatusText(running ? (String("Sound Sampling: ") + files.wavFile).c_str() : "");
+            if (running) setStatusText((String("Sound Sampling: ") + files.wavFile).c_str());
         }
     }
     if (SessionLink::take(sessionLink.wavStopRequest) && wavRecording()) {

@@ -115,6 +115,33 @@ TEST_F(SessionTest, CfgFileIsTheOneSavedAtExit) {
     EXPECT_EQ(firstText, "$SAMPLEFREQ=22050\n");
 }
 
+TEST_F(SessionTest, RequestsAreTakenOnceAndFailedRecordingsAreNotReportedAsStarted) {
+    EmulatorSession session;
+    const char* args[] = {"vrn"};
+    session.setCommandLine(programFolder(), 1, args);
+    std::string wav = folder / "x.wav", avi = folder / "x.avi", prg = folder / "x.prg";
+    runSession(session, [&] {
+        EmulatorSession::requestWavStart(wav.c_str());
+        EmulatorSession::requestAviStart(avi.c_str());
+        EmulatorSession::requestAviStop();
+        EmulatorSession::openFile(prg.c_str());
+        for (int i = 0; i < 300; i++) {
+            if (!sessionLink.wavStartRequest.load() && !sessionLink.aviStartRequest.load() &&
+                !sessionLink.aviStopRequest.load() && !sessionLink.reconfigureRequest.load())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(sessionLink.wavStartRequest.load(), 0);
+        EXPECT_EQ(sessionLink.reconfigureRequest.load(), 0);
+    });
+    std::lock_guard<std::mutex> guard(seenLock);
+    for (const std::string& line : statusLines) {
+        EXPECT_EQ(line.rfind("Sound Sampling: ", 0), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("AVI Recording: ", 0), std::string::npos) << line;
+    }
+    EXPECT_FALSE(exists("x.wav"));
+}
+
 TEST_F(SessionTest, ProgramSaveWritesTheBasicProgramAfterBoot) {
     VRN_REQUIRE_ROMS();
     for (const char* name : {"kernal.rom", "basic.rom", "char.rom", "c1541.rom"}) {
