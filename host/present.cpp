@@ -123,36 +123,64 @@ void showSiblings(int show) {
     g_list_free(children);
 }
 
-gboolean applyShapeOnGui(gpointer data) {
+// Gives the view the back buffer's size (a window mode), once the frame's
+// layout has settled.
+gboolean sizeViewOnGui(gpointer data) {
     ShapeRequest* request = static_cast<ShapeRequest*>(data);
-    if (state.frame && state.view) {
-        if (!request->windowed) {
-            if (request->saveWindowPlace || !state.placeSaved) {
-                gtk_window_get_position(state.frame, &state.savedX, &state.savedY);
-                gtk_window_get_size(state.frame, &state.savedWidth, &state.savedHeight);
-                state.placeSaved = 1;
-            }
-            showSiblings(0);
-            gtk_window_fullscreen(state.frame);
-            state.fullScreen = 1;
-        } else {
-            if (state.fullScreen) {
-                gtk_window_unfullscreen(state.frame);
-                showSiblings(1);
-                state.fullScreen = 0;
-            }
-            if (request->restoreWindowPlace && state.placeSaved) gtk_window_move(state.frame, state.savedX, state.savedY);
-            // The view's client area gets the back buffer's size.
-            int frameWidth, frameHeight;
-            gtk_window_get_size(state.frame, &frameWidth, &frameHeight);
-            int viewWidth = gtk_widget_get_allocated_width(state.view);
-            int viewHeight = gtk_widget_get_allocated_height(state.view);
-            if (viewWidth > 1 && viewHeight > 1)
-                gtk_window_resize(state.frame, frameWidth + request->bufferWidth - viewWidth,
-                                  frameHeight + request->bufferHeight - viewHeight);
-        }
+    if (state.frame && state.view && !state.fullScreen) {
+        int frameWidth, frameHeight;
+        gtk_window_get_size(state.frame, &frameWidth, &frameHeight);
+        int viewWidth = gtk_widget_get_allocated_width(state.view);
+        int viewHeight = gtk_widget_get_allocated_height(state.view);
+        if (viewWidth > 1 && viewHeight > 1 &&
+            (viewWidth != request->bufferWidth || viewHeight != request->bufferHeight))
+            gtk_window_resize(state.frame, frameWidth + request->bufferWidth - viewWidth,
+                              frameHeight + request->bufferHeight - viewHeight);
     }
     delete request;
+    return G_SOURCE_REMOVE;
+}
+
+gboolean applyShapeOnGui(gpointer data) {
+    ShapeRequest* request = static_cast<ShapeRequest*>(data);
+    if (!state.frame || !state.view) {
+        delete request;
+        return G_SOURCE_REMOVE;
+    }
+    if (!request->windowed) {
+        if (request->saveWindowPlace || !state.placeSaved) {
+            gtk_window_get_position(state.frame, &state.savedX, &state.savedY);
+            gtk_window_get_size(state.frame, &state.savedWidth, &state.savedHeight);
+            state.placeSaved = 1;
+        }
+        showSiblings(0);
+        gtk_window_fullscreen(state.frame);
+        // Without a window manager that knows full screen, cover the monitor
+        // ourselves (with one, this is what it does anyway).
+        GdkDisplay* display = gdk_display_get_default();
+        GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(state.frame));
+        GdkMonitor* monitor = display && window ? gdk_display_get_monitor_at_window(display, window) : nullptr;
+        if (monitor) {
+            GdkRectangle area;
+            gdk_monitor_get_geometry(monitor, &area);
+            gtk_window_move(state.frame, area.x, area.y);
+            gtk_window_resize(state.frame, area.width, area.height);
+        }
+        state.fullScreen = 1;
+        delete request;
+        return G_SOURCE_REMOVE;
+    }
+    if (state.fullScreen) {
+        gtk_window_unfullscreen(state.frame);
+        showSiblings(1);
+        state.fullScreen = 0;
+        if (state.placeSaved) {
+            gtk_window_resize(state.frame, state.savedWidth, state.savedHeight);
+            if (request->restoreWindowPlace) gtk_window_move(state.frame, state.savedX, state.savedY);
+        }
+    }
+    // After the layout has followed the shown bars and the new size.
+    g_timeout_add(50, sizeViewOnGui, request);
     return G_SOURCE_REMOVE;
 }
 

@@ -12,7 +12,7 @@ if [ ! -f "$roms/kernal.rom" ]; then
 fi
 work=$(mktemp -d)
 pid=
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
 cp "$vrn" "$work/vrn"
 cp "$roms"/*.rom "$work/"
 cd "$work"
@@ -37,7 +37,14 @@ run_mode() {
     fi
     echo "== $name"
     python3 "$checker" "$name.xwd" "$@" || fail "$name: picture"
+    stop_program
+}
+
+# Ends the program: a polite signal, then a hard one if it is still there.
+stop_program() {
     kill $pid 2>/dev/null
+    for i in $(seq 1 25); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+    kill -9 $pid 2>/dev/null
     wait $pid 2>/dev/null
     pid=
 }
