@@ -193,7 +193,6 @@ private:
     void advancePortHotkey(int portNumber);
     void namedSnapshotSave();
     // input_handler_ports.cpp
-    int joystickPorts(int keyCode);
     int paddleDigital(int flags, int port, int paddle, int value);
 
     // Autofire and paddle counters, kept across frames.

@@ -49,6 +49,16 @@ grep -q "^PRINT 6\*7$" screen.txt || fail "the typed line is not on the screen"
 grep -A1 "^PRINT 6\*7$" screen.txt | grep -q "^ 42$" || fail "no 42 under the line"
 echo "typed line gives 42"
 
+# Alt+K, the key picker: down to the SHIFT page, whose first key is "!".
+xdotool key --delay 200 alt+k
+sleep 1
+xdotool key --delay 200 Down
+xdotool key --delay 200 Return
+sleep 1.5
+text
+grep -q "^!$" screen.txt || fail "the picked key did not reach the screen"
+echo "Alt+K picks and types a shifted key"
+
 # Unpaused the cursor blinks: the picture changes within a second or two.
 moving() {
     local first; first=$(digest)
