@@ -70,6 +70,15 @@ pid=$!
 win=$(xdotool search --sync --onlyvisible --name "^Varno V3.2$" 2>/dev/null | head -1)
 [ -n "$win" ] || fail "no window on the second start"
 sleep 4
+# Dragging the frame wider keeps the view in the picture's 384 : 282.
+geometry() { xdotool getwindowgeometry "$win" | sed -n 's/ *Geometry: \([0-9]*\)x\([0-9]*\)/\1 \2/p'; }
+read width height < <(geometry)
+[ "$width" = 384 ] || fail "the view does not start 384 wide (frame $width x $height)"
+bars=$((height - 282))
+xdotool windowsize "$win" 600 "$height"
+sleep 1.5
+read width height < <(geometry)
+[ "$width" = 600 ] && [ "$height" = $((600 * 282 / 384 + bars)) ] || fail "a 600 wide view is $width x $((height - bars))"
 "$sendClose" "$win" || fail "could not send the close message"
 for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
 if kill -0 $pid 2>/dev/null; then fail "the program did not end after the close box"; fi
