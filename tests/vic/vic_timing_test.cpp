@@ -5,6 +5,7 @@
 // cycle the VIC-II takes from the processor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -31,7 +32,11 @@ struct Rig {
     std::unique_ptr<C64> c64 = std::make_unique<C64>();
     std::vector<Read> reads;
 
-    Rig() {
+    explicit Rig(SystemMode mode = SystemModePal) {
+        if (mode != SystemModePal) {
+            c64->setSystemMode(mode);
+            c64->hardReset();
+        }
         readLog = &reads;
         c64->cpu.readHandlers[TagIo1] = logRead;
         c64->cpu.fetchHandlers[TagIo1] = logRead;
@@ -118,24 +123,84 @@ TEST(VicTiming, AReadAtLineCycle11ResumesAtCycle54) {
     EXPECT_GT(seen, 0);
 }
 
-TEST(VicTiming, LoneSprite7StopsThePalProcessorFromCycle5To9) {
-    Rig r;
-    // DEN off (no bad lines), sprite 7 at y 100, enabled.
-    r.poke(0x0900, {0xA9, 0x0B, 0x8D, 0x11, 0xD0, 0xA9, 100, 0x8D, 0x0F, 0xD0, 0xA9, 0x80, 0x8D, 0x15, 0xD0,
-                    0x4C, 0x00, 0x10});
-    r.readStream();
-    r.frames(3);
-    int stalls = 0;
-    for (const Rig::Gap& g : r.gaps(r.c64->frameCounter - 1)) {
-        if (g.before.address != 0xDE00 || g.stolen < 4) continue;
-        stalls++;
-        EXPECT_EQ(g.stolen, 5u) << "line " << g.after.raster;
-        EXPECT_LE(g.before.lineCycle, 4u);
-        EXPECT_GE(g.after.lineCycle, 10u);
-        EXPECT_GE(g.after.raster, 101u);
-        EXPECT_LE(g.after.raster, 121u);
+struct LoneSprite7 {
+    SystemMode mode;
+    uint32_t first;  // first stolen line cycle (in the line after the sprite's line)
+};
+
+TEST(VicTiming, LoneSprite7StopsTheProcessorForFiveCycles) {
+    // PAL: cycles 5-9; NTSC (65 cycles): 4-8; old NTSC (64 cycles): 5-9.
+    for (const LoneSprite7 c : {LoneSprite7{SystemModePal, 5}, LoneSprite7{SystemModeNtsc, 4},
+                                LoneSprite7{SystemModeNtscOld, 5}}) {
+        Rig r(c.mode);
+        // DEN off (no bad lines), sprite 7 at y 100, enabled.
+        r.poke(0x0900, {0xA9, 0x0B, 0x8D, 0x11, 0xD0, 0xA9, 100, 0x8D, 0x0F, 0xD0, 0xA9, 0x80, 0x8D, 0x15,
+                        0xD0, 0x4C, 0x00, 0x10});
+        r.readStream();
+        r.frames(3);
+        int stalls = 0;
+        for (const Rig::Gap& g : r.gaps(r.c64->frameCounter - 1)) {
+            if (g.before.address != 0xDE00 || g.stolen < 4) continue;
+            stalls++;
+            EXPECT_EQ(g.stolen, 5u) << "line " << g.after.raster << " mode " << c.mode;
+            EXPECT_LE(g.before.lineCycle, c.first - 1) << c.mode;
+            EXPECT_GE(g.after.lineCycle, c.first + 5) << c.mode;
+            EXPECT_GE(g.after.raster, 101u);
+            EXPECT_LE(g.after.raster, 121u);
+        }
+        EXPECT_EQ(stalls, 21) << c.mode;
     }
-    EXPECT_EQ(stalls, 21);
+}
+
+struct SpriteStall {
+    uint8_t mask;
+    uint32_t stops[2][2];  // {first stolen line cycle, cycles stolen}; 0 cycles: none
+};
+
+TEST(VicTiming, SpriteFetchChainsStopTheProcessorOnce) {
+    // Cycles counted from the start of line 110 (63 and on: line 111).
+    const SpriteStall cases[] = {
+        {0x01, {{54, 5}, {0, 0}}},   // sprite 0 alone: 54-58
+        {0x05, {{54, 9}, {0, 0}}},   // 0 and 2: one stop up to the next line's cycle 0
+        {0x09, {{54, 5}, {60, 5}}},  // 0 and 3: two stops
+        {0xFF, {{54, 19}, {0, 0}}},  // all eight: 54 to the next line's cycle 9
+        {0x60, {{64, 7}, {0, 0}}},   // 5 and 6: the next line's cycles 1-7
+    };
+    for (const SpriteStall& c : cases) {
+        // A logged read only bounds where a stop began; four phases of the
+        // read stream pin it: the stop begins one cycle after the latest of
+        // the reads before it. Stops close together may share one gap, so
+        // the stolen cycles are compared as a sum.
+        uint32_t earliest = 0;
+        for (int phase = 0; phase < 4; phase++) {
+            Rig r;
+            std::vector<uint8_t> code = {0xA9, 0x0B, 0x8D, 0x11, 0xD0};  // DEN off
+            for (int n = 0; n < 8; n++) {
+                const uint8_t y[] = {0xA9, 100, 0x8D, uint8_t(1 + 2 * n), 0xD0};
+                code.insert(code.end(), y, y + 5);
+            }
+            for (int i = 0; i < phase; i++) code.insert(code.end(), {0x24, 0xEA});  // BIT $EA: 3 cycles
+            const uint8_t rest[] = {0xA9, c.mask, 0x8D, 0x15, 0xD0, 0x4C, 0x00, 0x10};
+            code.insert(code.end(), rest, rest + 8);
+            for (size_t i = 0; i < code.size(); i++) r.c64->ramCells[0x0900 + i] = code[i];
+            r.readStream();
+            r.frames(3);
+            const uint32_t line110 = 110 * 63;
+            uint32_t total = 0, first = 0;
+            for (const Rig::Gap& g : r.gaps(r.c64->frameCounter - 1)) {
+                if (g.before.address != 0xDE00 || g.stolen < 4) continue;
+                const uint32_t begin = g.before.cycle + 1 - line110;
+                if (begin < 50 || begin > 63 + 11) continue;  // not a stop of line 110's fetches
+                if (!total) first = begin;
+                total += g.stolen;
+            }
+            uint32_t wantTotal = 0;
+            for (const auto& w : c.stops) wantTotal += w[1];
+            EXPECT_EQ(total, wantTotal) << "mask " << int(c.mask) << " phase " << phase;
+            earliest = std::max(earliest, first);
+        }
+        EXPECT_EQ(earliest, c.stops[0][0]) << "first stolen cycle, mask " << int(c.mask);
+    }
 }
 
 TEST(VicTiming, DisplayEnableClearedThroughLine30GivesAFrameWithoutBadLines) {
