@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "shell/configuration.h"
 #include "shell/rom_set.h"
@@ -119,6 +120,29 @@ TEST_F(RomSetTest, RamAreaTextEndsInsteadOfRepeating) {
     std::string many;
     for (int i = 0; i < 100; i++) many += "1000,10\n";
     EXPECT_EQ(int(parseDriveRamAreas(many.c_str()).size()), kMaxRamAreas);
+}
+
+TEST_F(RomSetTest, RandomListsAndAreaTextsNeverCrash) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 100; round++) {
+        std::string text;
+        int n = random() % 2000;
+        for (int i = 0; i < n; i++) {
+            int pick = random() % 8;
+            text += pick == 0 ? '\n' : pick == 1 ? ',' : char(random() % 256);
+        }
+        for (const RomArea& area : parseDriveRamAreas(text.c_str())) {
+            EXPECT_GE(area.start, 0);
+            EXPECT_GT(area.length, 0);
+            EXPECT_LE(area.start + area.length, 0x10000);
+        }
+        std::ofstream(path("ROM.CFG"), std::ios::binary) << text;
+        Configuration config;
+        config.programFolder = program;
+        config.load(String());
+        EXPECT_GE(config.romSets.count(), 1);
+        EXPECT_LT(config.romSetIndex, config.romSets.count());
+    }
 }
 
 }  // namespace
