@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "res/menu_commands.h"
+#include "shell/host_services.h"
 #include "shell/key_event_queue.h"
 #include "shell/session_frame.h"
 
@@ -99,6 +100,23 @@ TEST(KeyRings, InjectedFirstLiveDiscardedAndFullRingKeepsOldest) {
     while (pollHostKeyCode()) count++;
     EXPECT_EQ(first, 1);
     EXPECT_EQ(count + 1, 255);
+}
+
+std::vector<int> ledCalls;
+void recordLed(int on) { ledCalls.push_back(on); }
+
+TEST(DriveLed, FollowsChangesOnly) {
+    HostServices saved = hostServices;
+    hostServices.scrollLockLed = recordLed;
+    driveLedOff();
+    ledCalls.clear();
+    setDriveLed(1);
+    setDriveLed(1);  // twice on: one change
+    setDriveLed(5);
+    setDriveLed(0);
+    driveLedOff();
+    EXPECT_EQ(ledCalls, (std::vector<int>{1, 0}));
+    hostServices = saved;
 }
 
 TEST(MenuTable, FortySevenCommandsAndTheStatusBarToggle) {
