@@ -131,14 +131,11 @@ int SID::loadState(StateReader& r) {
         nextSampleCycles = next >= 1 && next <= uint32_t(sampleCyclesLong) ? int(next) : sampleCycles;
     }
 
-    for (int v = 0; v < 3; v++) {
-        waveFreq[v] &= 0xFFFF;
-        wavePulse[v] &= 0xFFF;
+    // Values that index tables are bounded before use.
+    for (int v = 0; v < 3; v++)
         waveForm[v] &= 0xFE;
-    }
     for (int i = 0; i < 25; i++)
         regs[i] &= 0xFF;
-    lastWriteData &= 0xFF;
     setClock(clockHz);   // waveStep and the rates from the loaded frequencies
     for (int v = 0; v < 3; v++) {
         pickWaveTable(v);

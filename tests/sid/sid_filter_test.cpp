@@ -145,3 +145,28 @@ TEST(SidFilter, Voice3OffSilencesOnlyTheDirectPath) {
     for (size_t i = 1; i < x.size(); i++) EXPECT_EQ(x[i], -8191);
     EXPECT_EQ(sid.readEnv3(), 255);             // its envelope still runs
 }
+
+TEST(SidFilter, TapeNoiseLowersTheUnfilteredMix) {
+    SID sid;
+    sid.writeRegister(24, 0x0F);
+    sid.tapeNoise = 16;
+    std::vector<int16_t> x = run(sid, 2000);
+    EXPECT_EQ(x.back(), sid.volumeTables[15][1536 - 16]);
+    sid.writeRegister(23, 0x01);                // output mode 1: no tape noise
+    x = run(sid, 2000);
+    EXPECT_EQ(x.back(), sid.volumeTables[15][1536 - 128]);
+}
+
+TEST(SidFilter, VolumeOnlyOutputCarriesOnlyTheVolumeChannel) {
+    SID sid;
+    setVoice(sid, 0, 0x2000, 0x21);
+    sid.writeRegister(24, 0x0F);
+    sid.setVolumeOnlyOutput(1);
+    uint32_t before = sid.waveCounter[0];
+    std::vector<int16_t> x = run(sid, 30000);
+    for (int16_t v : x) ASSERT_EQ(v, -8191);
+    EXPECT_EQ(sid.waveCounter[0] - before, 0x2000u * 30000u);   // the oscillators still run
+    sid.setVolumeOnlyOutput(0);
+    x = run(sid, 30000);
+    EXPECT_GT(sidtest::rms(x), 1000);
+}
