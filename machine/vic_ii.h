@@ -118,8 +118,8 @@ public:
     uint32_t charBase = 0;
     // ($D018 & 0xF0) << 6: video-matrix base (state tag "viccharbase").
     uint32_t matrixBase = 0;
-    // Ultimax memory mode: sprite and graphics fetches go through the
-    // cartridge's view. Set by the machine when the memory mode changes.
+    // 1 in the Ultimax memory mode (set by the machine with the memory mode);
+    // the fetches themselves follow the machine's memory mode.
     uint32_t ultimax = 0;
 
     // ---- fetch counters ----
@@ -171,7 +171,7 @@ public:
 private:
     void applyLineRulesForWrite(uint32_t v, uint32_t lc, uint32_t now);
     void writeControl1(uint32_t v, uint32_t now, uint32_t lc);
-    void writeRaster(uint32_t v, uint32_t now);
+    void writeRaster(uint32_t v);
     void writeInterruptLatch(uint32_t v);
     void writeInterruptEnable(uint32_t v, uint32_t now);
     void setGfxMode(uint32_t mode);

@@ -34,8 +34,7 @@ uint32_t VicII::readRegister(uint32_t reg) {
 
 void VicII::setGfxMode(uint32_t mode) { gfxDmaMode = mode & 7; }
 
-void VicII::writeRaster(uint32_t v, uint32_t now) {
-    (void)now;
+void VicII::writeRaster(uint32_t v) {
     vicRasterCompare = (mos6566VIC[0x11] & 0x80) * 2 + v;
     mos6566VIC[0x12] = v;
 }
@@ -176,7 +175,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
         return reschedule();
     case 0x12:
         if (v == r[0x12]) return left;
-        writeRaster(v, now);
+        writeRaster(v);
         if (vicRaster == vicRasterCompare) {
             r[0x19] |= 1;
             if (r[0x19] & r[0x1A]) {
