@@ -81,6 +81,12 @@ int InputHandler::executeHotkey(int keyCode, int character) {
         links.runPage(p, 0);
         return 1;
     };
+    // A screenshot and its box, which says so when no file was written.
+    auto screenshot = [&](Screenshot kind, const char* text) {
+        links.pauseSound();
+        box(links, links.saveScreenshot(kind) ? text : "Screenshot FAILED");
+        return 2;
+    };
 
     switch (character) {
     case '0': return drivePage(10, 3);
@@ -158,19 +164,11 @@ int InputHandler::executeHotkey(int keyCode, int character) {
     switch (keyCode) {
     case 0x0C: return drivePage(11, 4);  // the key right of 0
     case 0x3B:  // F1
-        links.pauseSound();
-        if (links.saveScreenshot(shift ? Screenshot::TwentyFourBit : Screenshot::FourBit))
-            box(links, shift ? "Save PAL/RGB color bitmap" : "Save 16 color bitmap");
-        else
-            box(links, "Screenshot FAILED");
-        return 2;
+        return screenshot(shift ? Screenshot::TwentyFourBit : Screenshot::FourBit,
+                          shift ? "Save PAL/RGB color bitmap" : "Save 16 color bitmap");
     case 0x3C:  // F2
-        links.pauseSound();
-        if (links.saveScreenshot(shift ? Screenshot::MenuScreen : Screenshot::Blended))
-            box(links, shift ? "Save Menu bitmap" : "Save 256 color bitmap");
-        else
-            box(links, "Screenshot FAILED");
-        return 2;
+        return screenshot(shift ? Screenshot::MenuScreen : Screenshot::Blended,
+                          shift ? "Save Menu bitmap" : "Save 256 color bitmap");
     case 0x3D:  // F3
         links.pauseSound();
         toggleSpeed(shift);
