@@ -174,6 +174,24 @@ bool BreakpointList::setSavedTag(uint32_t address, int map, uint8_t tag) {
     return any;
 }
 
+bool BreakpointList::replaceSavedTag(uint32_t address, uint8_t from, uint8_t to) {
+    bool any = false;
+    for (int n = 0; n < list.count(); n++) {
+        Breakpoint* b = list.at(n);
+        if (!b->watches(address)) continue;
+        any = true;
+        uint8_t* saved = b->savedTags + (address - b->start) * BreakpointMapCount;
+        for (int m = 0; m < BreakpointMapCount; m++)
+            if (saved[m] == from) saved[m] = to;
+    }
+    return any;
+}
+
+uint32_t breakpointResolveTag(const C64& c64, uint32_t address) {
+    int t = c64.breakpoints.savedTag(address & 0xFFFF, static_cast<int>(currentMap(c64)));
+    return t < 0 ? 0xFD : static_cast<uint32_t>(t);
+}
+
 // ---- handlers of the breakpoint tag ----
 
 namespace {

@@ -70,9 +70,18 @@ public:
     // false when none does (the caller then writes the map itself).
     bool setSavedTag(uint32_t address, int map, uint8_t tag);
 
+    // For the ROM-trap code: in every record watching address, saved tags
+    // equal to `from` become `to` (all maps); false when no record watches it.
+    bool replaceSavedTag(uint32_t address, uint8_t from, uint8_t to);
+
     OwningPtrList<Breakpoint> list;
     OwningPtrList<Breakpoint> suspended;
 };
+
+// The tag an access at a watched address really goes to in the current
+// configuration (0xFD, no device, when no record watches it): for the poke,
+// which writes through it without arming a stop.
+uint32_t breakpointResolveTag(const C64& c64, uint32_t address);
 
 // Handlers of tag 0xF6.
 uint32_t breakpointFetch(C64& c64, uint32_t address);

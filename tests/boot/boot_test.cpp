@@ -3,6 +3,8 @@
 // typed through the matrix reaching BASIC.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/support/test_roms.h"
 #include "tests/tools/headless_machine.h"
 
@@ -44,6 +46,32 @@ TEST_P(BootTest, PowerOnReachesReadyWithTheBannerAndABlinkingCursor) {
         seen |= 1u << (b.m->ramCells[0x0400 + 6 * 40] == 0xA0 ? 1 : b.m->ramCells[0x0400 + 6 * 40] == 0x20 ? 0 : 2);
     }
     EXPECT_EQ(seen, 3u) << "cursor on and off: the CIA1 timer interrupt runs";
+
+    // The rendered frame: light-blue border, blue background, the banner's
+    // pixels where the character ROM puts them in light blue.
+    C64& m = *b.m;
+    std::vector<std::vector<PixelByte>> frame(m.linesFrame);
+    for (int f = 0; f < 3; f++) {
+        m.runUntil(0);
+        for (uint32_t l = 0; l < m.linesFrame; l++) {
+            PixelByte* p = m.renderScreenLine();
+            frame[l].assign(p, p + 504);
+        }
+    }
+    const uint32_t top = 0x33;                       // first line of text row 0
+    EXPECT_EQ(frame[top - 1][300] & 15, 14) << "border above the text";
+    int wrong = 0;
+    for (int line = 0; line < 8; line++) {
+        for (int c = 0; c < 40; c++) {
+            uint32_t code = m.ramCells[0x0400 + 40 + c] & 0xFF;
+            uint32_t bits = m.romCells[0xD000 + code * 8 + line] & 0xFF;
+            for (int i = 0; i < 8; i++) {
+                int want = (bits & (0x80 >> i)) ? 14 : 6;
+                if ((frame[top + 8 + line][128 + 8 * c + i] & 15) != want) wrong++;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "banner row pixels";
 }
 
 std::string timingName(const ::testing::TestParamInfo<SystemMode>& info) {

@@ -277,3 +277,56 @@ TEST_F(CiaTest, Pb6PulsesForOneCycleAndTogglesOnUnderflow) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Cia2WiringTest : CiaTest {};
+
+TEST_F(Cia2WiringTest, PortASelectsTheVicBankInverted) {
+    m.setDriveEmulation(0);
+    clock.write(B, 0xDD02, 0x3F);
+    struct Case { uint32_t value, base; } cases[] = {{0x00, 0xC000}, {0x03, 0x0000}, {0x01, 0x8000}, {0x02, 0x4000}};
+    uint32_t t = B + 2;
+    for (const Case& c : cases) {
+        clock.write(t, 0xDD00, c.value);
+        EXPECT_EQ(m.vic.vic16Kbase, c.base) << c.value;
+        t += 3;
+    }
+}
+
+TEST_F(Cia2WiringTest, WithoutDrivesDataInReadsTheInverseOfDataOut) {
+    m.setDriveEmulation(0);
+    clock.write(B, 0xDD02, 0x3F);
+    clock.write(B + 1, 0xDD00, 0x20);                // DATA OUT
+    EXPECT_EQ(clock.read(B + 2, 0xDD00) & 0xC0, 0x40u) << "DATA IN low, CLK IN high";
+    clock.write(B + 3, 0xDD00, 0x10);                // CLK OUT
+    EXPECT_EQ(clock.read(B + 4, 0xDD00) & 0xC0, 0x80u);
+}
+
+TEST_F(Cia2WiringTest, WithDrivesThePortReadsTheBusAndWritesItsOutputs) {
+    m.setDriveEmulation(1);
+    clock.write(B, 0xDD02, 0x3F);
+    clock.write(B + 1, 0xDD00, 0x08);                // ATN OUT
+    EXPECT_EQ(m.serialBus.serC64Out, 0xC8u);
+    m.serialBus.serC1541Out[0] = 0x7F;               // drive 8 pulls DATA
+    EXPECT_EQ(clock.read(B + 2, 0xDD00) & 0x80, 0u) << "read through the drive's catch-up";
+    m.serialBus.serC1541Out[0] = 0xFF;
+    EXPECT_EQ(clock.read(B + 3, 0xDD00) & 0x80, 0x80u);
+}
+
+TEST_F(Cia2WiringTest, CableHandshakeSetsFlagAtTheNextReadWithoutAnNmi) {
+    m.setParallelCable(1);
+    clock.write(B, 0xDD0D, 0x90);                    // FLAG enabled
+    m.parallelCable.parC64InFlag = 0x10;
+    clock.read(B + 1, 0xDD01);
+    EXPECT_EQ(m.parallelCable.parC64InFlag, 0u);
+    EXPECT_EQ(cia2.regs[CiaFlags] & 0x10, 0x10u);
+    clock.runTo(B + 10);
+    EXPECT_EQ(m.cpu.nmi, 0u) << "no check is scheduled by the poll";
+    clock.write(B + 11, 0xDD03, 0xFF);
+    clock.write(B + 12, 0xDD01, 0x5A);
+    EXPECT_EQ(m.parallelCable.parC64Out, 0x5Au);
+    EXPECT_EQ(clock.read(B + 13, 0xDD01), 0x5Au);
+}
+
+}  // namespace

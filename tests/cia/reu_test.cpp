@@ -180,3 +180,39 @@ TEST_F(ReuTest, RestoreChecksSizeStateAndImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stored REU state comes from snapshot files: random values never crash,
+// never leave memory of another size than the size taken.
+TEST_F(ReuTest, RestoreOfRandomStateIsCheckedOrRefused) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    std::vector<uint8_t> image(3 * 65536, 0x11);
+    for (int round = 0; round < 200; round++) {
+        uint8_t regs[32];
+        for (uint8_t& r : regs) r = uint8_t(next());
+        int size = int(next() % 600) - 100;
+        int32_t state = int32_t(next() % 12) - 3;
+        size_t bytes = next() % 2 ? image.size() : size_t(next() % image.size());
+        int ok = reu.restoreState(int(next() & 1), size, state, regs, next(), next(), next(),
+                                  next() % 2 ? 0xFFFF : next() % 30000, image.data(), bytes);
+        if (!ok) {
+            EXPECT_FALSE(m.reuGetEnabled());
+            continue;
+        }
+        EXPECT_GE(m.reuGetSize(), 2);
+        EXPECT_LE(m.reuGetSize(), 256);
+        EXPECT_EQ(reu.mask, uint32_t(m.reuGetSize()) * 65536u - 1);
+        EXPECT_GE(reu.state, 0);
+        EXPECT_LE(reu.state, 5);
+        if (m.reuGetEnabled()) reu.ram[reu.mask] = 0;
+    }
+}
+
+}  // namespace
