@@ -151,3 +151,18 @@ TEST_F(DisplayTest, GrabbedFrameIsReplayedWhilePaused) {
     EXPECT_EQ(record->framesRendered(), frames);  // replayed, not rendered
     EXPECT_EQ(framePixel(300, 100), basePalette[6]);
 }
+
+TEST_F(DisplayTest, FallbackSurfaceShowsThePicture) {
+    fakeOpenResult() = 0;
+    config->SCREENROTATE = Rotation90;  // the fallback does not turn
+    makeDisplay(0);
+    ASSERT_EQ(videoOutput.fallback, 1);
+    int presents = videoOutput.presents;
+    display->redrawFrame();
+    EXPECT_EQ(videoOutput.presents, presents + 1);
+    uint16_t border = videoOutput.outputPalette16[14 | 0x20];
+    uint16_t background = videoOutput.outputPalette16[6 | 0x10];
+    EXPECT_NE(border, background);
+    EXPECT_EQ(videoOutput.fallbackSurface[0], border);
+    EXPECT_EQ(videoOutput.fallbackSurface[100 * 384 + 200], background);
+}
