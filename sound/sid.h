@@ -129,7 +129,8 @@ public:
     static int decayStep(SID& s, int voice);
     static int releaseStep(SID& s, int voice);
 
-    // --- sid_filter.cpp: filter tables, filter routines, mixing ---
+    // --- sid_filter.cpp: filter tables and routines, mixing, the sample
+    // generators (GeneratorTable, MixerTable) ---
     void buildFilterTables();
 
     // --- sid_clock.cpp: lazy clocking and the sample ring ---
@@ -164,7 +165,7 @@ public:
     using Mixer = int (*)(SID&);
     static const Mixer MixerTable[16];
 
-    // --- fields (public: the tests and the state section read them) ---
+    // --- fields (public: the tests look at them directly) ---
     uint32_t waveCounter[3];
     uint32_t waveStep[3];
     const uint8_t* waveTable[3];
