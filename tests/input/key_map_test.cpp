@@ -1,9 +1,12 @@
 // The key map, its default and the KEYMAP rule; the key picker.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "shell/configuration.h"
+#include "shell/input_handler.h"
 #include "shell/key_map.h"
 
 namespace {
@@ -160,4 +163,24 @@ TEST(KeyPicker, LayoutStaysInsideTheFrame) {
     EXPECT_EQ(labels[0].column, 20);
     EXPECT_EQ(labels[1].entry, 0);
     EXPECT_EQ(labels[1].column, 18);
+}
+
+TEST_F(KeyMapTest, KeymapLinesOfTheConfigurationReplaceTheMapAndResetRestoresIt) {
+    char path[] = "/tmp/vrn_keymap_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const char text[] = "$KEYMAP0010=22\n$KEYMAP0011=91\n$KEYMAP0148=17\n";
+    ASSERT_EQ(write(fd, text, sizeof text - 1), ssize_t(sizeof text - 1));
+    close(fd);
+    Configuration config;
+    config.load(String(path));
+    unlink(path);
+    EXPECT_EQ(mapKeyEvent(0x10), 0xA2);    // Q now types D
+    EXPECT_EQ(mapKeyEvent(0x11), -1);      // 0x91 refused: no stuck key
+    EXPECT_EQ(mapKeyEvent(0x91), -1);
+    EXPECT_EQ(mapKeyEvent(0xE048), 0x97);  // Crsr Up now LEFT SHIFT
+    EXPECT_EQ(mapKeyEvent(0x1E), -1);      // keys without a line are unmapped
+    InputHandler::resetKeyMap();
+    EXPECT_EQ(mapKeyEvent(0x10), 0xF6);
+    EXPECT_EQ(mapKeyEvent(0x1E), 0x92);
 }
