@@ -50,48 +50,41 @@ uint32_t cia2ReadPortANoDrive(C64& c64, uint32_t) {
     return cia2PeekPortA(c64);
 }
 
+namespace {
+
+// A port A or DDRA write (Reg): serial outputs first when bits 3-5 change
+// (drives told in order), then the register, then the bank step when bits
+// 0-1 change.
+template <int Reg, bool Drives>
+uint32_t writePortA(C64& c64, uint32_t value, uint32_t countdown) {
+    Cia6526& c = c64.cia2;
+    uint32_t now = accessCycle(c64, countdown);
+    value &= 0xFF;
+    uint32_t old = c.regs[Reg];
+    if (Drives && ((value ^ old) & 0x38)) {
+        uint32_t pra = Reg == CiaPra ? value : c.regs[CiaPra];
+        uint32_t ddra = Reg == CiaDdra ? value : c.regs[CiaDdra];
+        c64.serialBus.serC64Out = (notDdr(ddra) | pra) & 0xFF;
+        tellDrivesSerial(c64, now);
+    }
+    c.regs[Reg] = value;
+    if ((value ^ old) & 3) bankStep(c64, now);
+    return countdown;
+}
+
+}  // namespace
+
 uint32_t cia2WritePortABus(C64& c64, uint32_t value, uint32_t countdown) {
-    Cia6526& c = c64.cia2;
-    uint32_t now = accessCycle(c64, countdown);
-    value &= 0xFF;
-    if ((value ^ c.regs[CiaPra]) & 0x38) {
-        c64.serialBus.serC64Out = (notDdr(c.regs[CiaDdra]) | value) & 0xFF;
-        tellDrivesSerial(c64, now);
-    }
-    uint32_t old = c.regs[CiaPra];
-    c.regs[CiaPra] = value;
-    if ((value ^ old) & 3) bankStep(c64, now);
-    return countdown;
+    return writePortA<CiaPra, true>(c64, value, countdown);
 }
-
 uint32_t cia2WritePortANoDrive(C64& c64, uint32_t value, uint32_t countdown) {
-    Cia6526& c = c64.cia2;
-    uint32_t old = c.regs[CiaPra];
-    c.regs[CiaPra] = value & 0xFF;
-    if ((value ^ old) & 3) bankStep(c64, accessCycle(c64, countdown));
-    return countdown;
+    return writePortA<CiaPra, false>(c64, value, countdown);
 }
-
 uint32_t cia2WriteDdrABus(C64& c64, uint32_t value, uint32_t countdown) {
-    Cia6526& c = c64.cia2;
-    uint32_t now = accessCycle(c64, countdown);
-    value &= 0xFF;
-    if ((value ^ c.regs[CiaDdra]) & 0x38) {
-        c64.serialBus.serC64Out = (notDdr(value) | c.regs[CiaPra]) & 0xFF;
-        tellDrivesSerial(c64, now);
-    }
-    uint32_t old = c.regs[CiaDdra];
-    c.regs[CiaDdra] = value;
-    if ((value ^ old) & 3) bankStep(c64, now);
-    return countdown;
+    return writePortA<CiaDdra, true>(c64, value, countdown);
 }
-
 uint32_t cia2WriteDdrANoDrive(C64& c64, uint32_t value, uint32_t countdown) {
-    Cia6526& c = c64.cia2;
-    uint32_t old = c.regs[CiaDdra];
-    c.regs[CiaDdra] = value & 0xFF;
-    if ((value ^ old) & 3) bankStep(c64, accessCycle(c64, countdown));
-    return countdown;
+    return writePortA<CiaDdra, false>(c64, value, countdown);
 }
 
 uint32_t cia2ReadPortB(C64& c64, uint32_t) {

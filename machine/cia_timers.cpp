@@ -120,6 +120,26 @@ void startDecision(Cia6526& c, int t, uint32_t now) {
     }
 }
 
+// A timer counting cycles underflowed: flag, reload, then the one-shot stop,
+// the next underflow, or null run when nobody watches a latch of 0.
+void reloadAfterUnderflow(Cia6526& c, int t, uint32_t now) {
+    CiaTimer& tm = c.timer[t];
+    uint32_t& control = c.regs[CiaCra + t];
+    c.raiseFlag(t == 0 ? 0x01 : 0x02, now);
+    tm.counter = tm.latch;
+    tm.load = now;
+    if (control & 0x08) {
+        control &= ~0x01u;
+        tm.state = CiaTimerStopped;
+        tm.irqL = idleTimer;
+    } else if (tm.latch != 0 || c.timerWatched(t)) {
+        tm.irqL = now + tm.latch + 1;
+    } else {
+        tm.irqL = idleTimer;
+        tm.nullRun = t + 1;
+    }
+}
+
 }  // namespace
 
 void Cia6526::timerAUnderflow(uint32_t now) {
@@ -129,19 +149,7 @@ void Cia6526::timerAUnderflow(uint32_t now) {
         a.irqL = idleTimer;
         return;
     }
-    raiseFlag(0x01, now);
-    a.counter = a.latch;
-    a.load = now;
-    if (regs[CiaCra] & 0x08) {
-        regs[CiaCra] &= ~0x01u;
-        a.state = CiaTimerStopped;
-        a.irqL = idleTimer;
-    } else if (a.latch != 0 || timerWatched(0)) {
-        a.irqL = now + a.latch + 1;
-    } else {
-        a.irqL = idleTimer;
-        a.nullRun = 1;
-    }
+    reloadAfterUnderflow(*this, 0, now);
     if (b.state == CiaTimerCountingA) {
         if (b.counter == 0) {
             b.irqL = now + 1;
@@ -169,19 +177,7 @@ void Cia6526::timerBEvent(uint32_t now) {
         b.irqL = idleTimer;
         return;
     case CiaTimerCounting:
-        raiseFlag(0x02, now);
-        b.counter = b.latch;
-        b.load = now;
-        if (regs[CiaCrb] & 0x08) {
-            regs[CiaCrb] &= ~0x01u;
-            b.state = CiaTimerStopped;
-            b.irqL = idleTimer;
-        } else if (b.latch != 0 || timerWatched(1)) {
-            b.irqL = now + b.latch + 1;
-        } else {
-            b.irqL = idleTimer;
-            b.nullRun = 2;
-        }
+        reloadAfterUnderflow(*this, 1, now);
         underflowOutput(*this, 1, now);
         return;
     default:  // counting timer A underflows

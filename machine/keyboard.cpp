@@ -68,10 +68,7 @@ bool InputLines::latchLightPen(uint32_t t) {
     vic.mos6566VIC[0x19] |= 0x08;
     lightPenEnable = 0;         // one latch per frame
     if (!(vic.mos6566VIC[0x19] & vic.mos6566VIC[0x1A])) return false;
-    vic.mos6566VIC[0x19] |= 0x80;
-    machine.irqvic = 1;
-    machine.cpu.irq = 1;
-    if (machine.cpu.irqenable) machine.exceptioncy = t + 1;
+    vic.raiseInterrupt(t);
     return true;
 }
 
