@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "shell/host_services.h"
 #include "video/video_output.h"
 
 #include "host/present_modes.h"
@@ -28,6 +29,7 @@ struct PresentState {
     std::atomic<int> desktopFormat{FormatX8R8G8B8};
     std::vector<ScreenModeInfo> screenModes;  // written before the host is installed
     std::atomic<int> bufferWidth{384}, bufferHeight{282};
+    std::atomic<int> fullScreenMode{0};  // the requested mode is a full-screen one
 
     // Three pictures: the emulation thread fills `writing`, the GUI thread
     // shows `shown`, `ready` is handed over under the lock.
@@ -185,6 +187,7 @@ gboolean applyShapeOnGui(gpointer data) {
 }
 
 int hostApplyMode(const DisplayMode& mode, int saveWindowPlace, int restoreWindowPlace) {
+    state.fullScreenMode.store(mode.windowed ? 0 : 1);
     state.bufferWidth.store(mode.bufferWidth);
     state.bufferHeight.store(mode.bufferHeight);
     g_idle_add(applyShapeOnGui, new ShapeRequest{mode.windowed, mode.bufferWidth, mode.bufferHeight,
@@ -265,6 +268,7 @@ void presentAttachWindow(GtkWindow* frame, GtkWidget* view) {
     state.desktopFormat.store(depth >= 24 ? FormatX8R8G8B8 : depth == 16 ? FormatR5G6B5 : depth == 15 ? FormatX1R5G5B5 : 0);
     readScreenModes(frame);
     state.lastPaint = std::chrono::steady_clock::now();
+    hostServices.fullScreenActive = [] { return state.fullScreenMode.load(); };
     setVideoHost(&videoHost);
 }
 

@@ -9,6 +9,7 @@
 #include "shell/configuration.h"
 #include "shell/globals.h"
 #include "shell/startup_log.h"
+#include "video/avi_writer.h"
 #include "video/palettes.h"
 #include "video/screen_record.h"
 
@@ -255,7 +256,7 @@ void Display::waitWhileTick(int tick) {
 void Display::renderAndPace(int previousTick) {
     grabbed = 0;
     currentLine = recordLine();
-    int aviOpen = links.isAviRecording && links.isAviRecording();
+    int aviOpen = isAviRecording();
     if (updateMode == UpdateFrame) {
         if (skipFrames >= 0) {
             skipCounter++;

@@ -47,9 +47,6 @@ struct DisplayLinks {
     int (*tapeCounter)() = nullptr;
     // HARDSIDMODE 2: replays the queued SID writes, returns milliseconds to wait.
     int (*replayHardSidWrites)() = nullptr;
-    // The AVI path (until the AVI writer exists: NULL, nothing recorded).
-    int (*isAviRecording)() = nullptr;
-    void (*addAviVideoFrame)(int width, int height, const uint8_t* pixels, const uint32_t* palette) = nullptr;
 };
 
 enum UpdateMode { UpdateAutomatic = 0, UpdateFrame = 1 };

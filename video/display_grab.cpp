@@ -5,6 +5,7 @@
 
 #include "shell/configuration.h"
 #include "shell/globals.h"
+#include "video/avi_writer.h"
 #include "video/bmp_file.h"
 #include "video/display.h"
 #include "video/palettes.h"
@@ -79,7 +80,6 @@ void Display::screenshotCrop(int& x0, int& x1, int& y0, int& y1) const {
 }
 
 void Display::addAviFrame() {
-    if (!links.addAviVideoFrame) return;
     finishFrameInProgress();
     renderIntoFrameBuffer(0, 0);
     int x0, x1, y0, y1;
@@ -92,7 +92,7 @@ void Display::addAviFrame() {
         uint8_t* out = pixels.data() + size_t(height - 1 - y) * rowBytes;
         for (int x = 0; x < width; x++) out[x / 2] |= uint8_t((source[x] & 15) << (x & 1 ? 0 : 4));
     }
-    links.addAviVideoFrame(width, height, pixels.data(), videoConfig().PALETTEMODE <= 0 ? basePalette : palPalette);
+    addAviVideoFrame(width, height, pixels.data(), videoConfig().PALETTEMODE <= 0 ? basePalette : palPalette);
 }
 
 int Display::saveScreenshot4Bit() {
