@@ -81,7 +81,8 @@ PcKeyCode HeldKeys::release(int linuxCode, unsigned) {
 PcKeyCode HeldKeys::repeat(unsigned now) {
     if (repeatDeadline == 0 || int(now - repeatDeadline) < 0)
         return 0;
-    for (int i = 1; i < 256; i++) {
+    // Key numbers above 218 (the Windows and Menu keys) never repeat.
+    for (int i = 1; i <= 218; i++) {
         if (down[i]) {
             repeatDeadline = now + kRepeatRateTicks;
             if (repeatDeadline == 0)

@@ -91,6 +91,12 @@ TEST(HeldKeys, SecondKeyRestartsDelayAndOnlyOneKeyRepeats) {
     EXPECT_TRUE(keys.isDown(30));
 }
 
+TEST(HeldKeys, WindowsKeysDoNotRepeat) {
+    HeldKeys keys;
+    EXPECT_EQ(keys.press(125, 0), 0xE05B);
+    EXPECT_TRUE(runRepeat(keys, 0, 100).empty());
+}
+
 TEST(HeldKeys, FocusLossReleasesEveryHeldKey) {
     HeldKeys keys;
     keys.press(56, 0);   // Left Alt
