@@ -105,7 +105,7 @@ public:
     // Empties both halves: change logs ended at once, sprite lists empty.
     void resetHalves();
     int framesRendered() const { return int(frameCounter); }
-    void setNextHalf(int half) { nextIndex = uint32_t(half & 1); }
+    void setNextHalf(int h) { nextIndex = uint32_t(h & 1); }
 
     // Recording (the machine's side): bounded appends into half h.
     // Returns the next free index; excess entries are dropped and counted.

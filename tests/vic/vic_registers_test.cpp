@@ -196,3 +196,45 @@ TEST(VicRegisters, SpriteBackgroundCollisionNeedsForegroundPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VicRegisters, FetchSlotPixelsCountAsOpaqueForCollisions) {
+    Sprites s;
+    uint32_t* ram = s.c64->ramCells;
+    for (int i = 0; i < 64; i++) ram[0x2040 + i] = 0x00;  // block $81: empty
+    ram[0x07FB] = 0x81;                                   // sprite 3: empty data
+    ram[0x07FC] = 0x80;                                   // sprite 4: solid
+    s.write(0x15, 0x18);
+    // Both at x 400 + 4: line pixels 4-27; sprite 3's fetch slot is pixels 0-15.
+    s.write(0x10, 0x18);
+    s.write(0x06, 144);
+    s.write(0x07, 100);
+    s.write(0x08, 144);
+    s.write(0x09, 100);
+    s.c64->runUntil(0);
+    s.c64->runUntil(0);
+    EXPECT_EQ(s.read(0x1E), 0x18u);
+    // Away from the slot (x 100) the empty sprite collides with nothing.
+    s.write(0x10, 0x00);
+    s.write(0x06, 100);
+    s.write(0x08, 100);
+    s.c64->runUntil(0);
+    s.read(0x1E);
+    s.c64->runUntil(0);
+    EXPECT_EQ(s.read(0x1E), 0u);
+}
+
+TEST(VicRegisters, IdleLinesGiveNoBackgroundCollisions) {
+    Sprites s;
+    s.write(0x15, 0x01);
+    s.write(0x11, 0x0B);  // display disabled: idle state all frame
+    s.c64->ramCells[0x3FFF] = 0xFF;  // the idle graphics are all foreground bits
+    s.c64->runUntil(0);
+    s.c64->runUntil(0);
+    s.read(0x1F);
+    s.c64->runUntil(0);
+    EXPECT_EQ(s.read(0x1F), 0u);
+}
+
+}  // namespace
