@@ -38,6 +38,7 @@ int InputHandler::pickKeyStroke() {
             pickerPosition = picker.position;
             return picker.current().modifier != 255 ? picker.current().modifier : code;
         }
+        repaintRequest = 0;  // the line is drawn and presented on every turn anyway
         drawPicker(picker.page, picker.position);
         if (code == 0)
             sleepMilliseconds(1);  // wait, don't spin a core
