@@ -147,3 +147,25 @@ TEST(SidClock, NtscClockAndFrameLength) {
     }
     EXPECT_NEAR(total, 60 * 17095 * 44100.0 / 1022727, 1.0);
 }
+
+TEST(SidClock, RandomRegisterTrafficStaysInBounds) {
+    // Any byte to any register at any time, with the settings changing under
+    // it: the sanitizers watch every table index and the ring.
+    std::mt19937 random(2024);
+    for (int round = 0; round < 6; round++) {
+        SID sid;
+        sid.setModel(round & 1);
+        sid.setSampleRate(round < 3 ? 44100 : 22050, 1 << (round % 5));
+        std::vector<int16_t> buffer(static_cast<size_t>(sid.getTakeLimit() / sid.oversampling));
+        for (int i = 0; i < 20000; i++) {
+            sid.writeRegister(int(random() % 32), int(random() % 256));
+            sid.clock(int(random() % 200));
+            if (i % 100 == 0) {
+                ASSERT_LE(sid.takeSamples(buffer.data()), int(buffer.size()));
+                sid.readOsc3();
+                ASSERT_LE(sid.readEnv3(), 255);
+            }
+            if (i % 5000 == 0) sid.setFilterEnabled(int(random() % 2));
+        }
+    }
+}
