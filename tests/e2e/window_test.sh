@@ -49,6 +49,17 @@ xdotool key Return
 for i in $(seq 1 50); do [ -e "$work/snapshot.c64" ] && break; sleep 0.2; done
 [ -e "$work/snapshot.c64" ] || { ls "$work"; cat "$work/out.log"; fail "the save dialog did not lead to snapshot.c64 (default extension)"; }
 
+# Help > About Varno...: the start-up log in a box of its own.
+xdotool mousemove --window "$win" 14 10 click 1
+sleep 1
+xdotool key Right Right Right Right Down Return
+about=$(xdotool search --sync --onlyvisible --name "^About Varno$" 2>/dev/null | head -1)
+[ -n "$about" ] || fail "Help > About Varno... opened no box"
+xdotool windowfocus --sync "$about" 2>/dev/null
+xdotool key Return
+sleep 1
+[ -z "$(xdotool search --onlyvisible --name "^About Varno$" 2>/dev/null)" ] || fail "the About box did not close"
+
 # File > Exit: the last item of the File menu.
 xdotool mousemove --window "$win" 14 10 click 1
 sleep 1
