@@ -2,13 +2,13 @@
 // reports what it wrote to an address, for tests and scripts.
 //
 //   headless-run --roms DIR [--prg FILE] [--exit-on-write ADDR] [--cycles N]
-//                [--dump-screen FILE]
+//                [--dump-screen FILE] [--screenshot FILE]
 //
 // With --prg the program is put into RAM after the READY prompt and started
 // with RUN. The run ends when the program writes to ADDR (default $D7FF; the
 // value written is the exit code, 0 = pass) or when N cycles have passed since
 // power-on (exit code 124). Usage and ROM errors exit with 125. The screen
-// memory can be written as text at the end.
+// memory can be written as text and the last frame as a 16-colour BMP.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +16,8 @@
 #include <string>
 
 #include "tests/tools/headless_machine.h"
+#include "video/bmp_file.h"
+#include "video/palettes.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "headless-run: %s\n"
                  "usage: headless-run --roms DIR [--prg FILE] [--exit-on-write ADDR]\n"
-                 "                    [--cycles N] [--dump-screen FILE]\n",
+                 "                    [--cycles N] [--dump-screen FILE] [--screenshot FILE]\n",
                  why);
     return exitUsage;
 }
@@ -58,10 +60,34 @@ bool dumpScreen(const C64& m, const std::string& path) {
     return std::fclose(f) == 0;
 }
 
+// Writes a frame whole (every line, 8 pixels per cycle) as a 4-bit BMP in
+// the default colours. Nothing was rendered while the program ran, so the
+// recorder kept recording over one half: one frame is rendered to release
+// it, and the next one, recorded after the run, is the picture.
+bool screenshot(C64& m, const std::string& path) {
+    const int width = int(m.cyclesLine) * 8;
+    const int height = int(m.linesFrame);
+    std::vector<uint8_t> file = bmpHeader(width, height, 4, defaultBasePalette);
+    const int row = bmpRowBytes(width, 4);
+    std::vector<uint8_t> pixels(size_t(row) * height, 0);
+    for (int pass = 0; pass < 3; pass++) {
+        m.runUntil(0);
+        for (int y = 0; y < height; y++) {
+            const PixelByte* line = m.renderScreenLine();
+            if (pass < 2) continue;
+            uint8_t* out = pixels.data() + size_t(height - 1 - y) * row;
+            for (int x = 0; x < width; x++)
+                out[x / 2] |= uint8_t((line[x] & 15) << (x & 1 ? 0 : 4));
+        }
+    }
+    file.insert(file.end(), pixels.begin(), pixels.end());
+    return writeFileBytes(path.c_str(), file, 0) == 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string roms, prg, screen;
+    std::string roms, prg, screen, shot;
     uint64_t exitAddress = 0xD7FF;
     uint64_t limit = 985248ull * 600;          // ten minutes of PAL time
     for (int i = 1; i < argc; i++) {
@@ -73,6 +99,8 @@ int main(int argc, char** argv) {
             prg = v;
         } else if (a == "--dump-screen" && v) {
             screen = v;
+        } else if (a == "--screenshot" && v) {
+            shot = v;
         } else if (a == "--exit-on-write" && v) {
             if (!parseNumber(v, 0xFFFF, exitAddress)) return usage("bad address");
         } else if (a == "--cycles" && v) {
@@ -120,6 +148,8 @@ int main(int argc, char** argv) {
     }
     if (!screen.empty() && !dumpScreen(*m, screen))
         std::fprintf(stderr, "headless-run: cannot write %s\n", screen.c_str());
+    if (!shot.empty() && !screenshot(*m, shot))
+        std::fprintf(stderr, "headless-run: cannot write %s\n", shot.c_str());
     if (result < 0) {
         std::fprintf(stderr, "headless-run: no write to $%04X within %llu cycles\n", unsigned(exitAddress),
                      static_cast<unsigned long long>(limit));
