@@ -22,9 +22,11 @@ TEST_F(KeyMapTest, DefaultMapsSeventyOneKeys) {
         mapped += DefaultKeyMap[i] != 0xFF;
     EXPECT_EQ(mapped, 71);
     // Every mapped byte names a real matrix key.
-    for (int i = 0; i < 512; i++)
-        if (DefaultKeyMap[i] != 0xFF)
+    for (int i = 0; i < 512; i++) {
+        if (DefaultKeyMap[i] != 0xFF) {
             EXPECT_STRNE(C64KeyNames[DefaultKeyMap[i] & 0x77], "") << i;
+        }
+    }
 }
 
 TEST_F(KeyMapTest, PressesAndReleases) {
