@@ -2,6 +2,7 @@
 // object the session created (gC64, gDisplay, gMenuHandler, ...).
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "foundation/frame_timer.h"
 #include "foundation/state_file.h"
@@ -22,15 +23,40 @@
 
 namespace {
 
-// The machine's "C64" section: 1 when it was read (a machine without the
-// section yet counts an opened file as read).
+// The machine's "C64" section. A machine that cannot write or read it yet
+// makes no snapshot at all: a file without it would overwrite a good one and
+// load as nothing, while the message said "saved".
+template <class M>
+constexpr bool machineHasState = requires(M& m, StateWriter& w, StateReader& r) {
+    m.saveState(w);
+    m.loadState(r);
+};
+// 1 for a call that reports nothing, else what it reports.
+template <class Call>
+int succeeded(Call call) {
+    if constexpr (std::is_void_v<decltype(call())>) {
+        call();
+        return 1;
+    } else {
+        return call() ? 1 : 0;
+    }
+}
+template <class M>
+int machineSave(M& machine, StateWriter& writer) {
+    if constexpr (machineHasState<M>) {
+        return succeeded([&] { return machine.saveState(writer); });
+    } else {
+        (void)machine, (void)writer;
+        return 0;
+    }
+}
 template <class M>
 int machineLoad(M& machine, StateReader& reader) {
-    if constexpr (requires { { machine.loadState(reader) } -> std::convertible_to<int>; })
-        return machine.loadState(reader) ? 1 : 0;
-    else {
-        loadMachineState(reader);
-        return reader.isOpen();
+    if constexpr (machineHasState<M>) {
+        return succeeded([&] { return machine.loadState(reader); });
+    } else {
+        (void)machine, (void)reader;
+        return 0;
     }
 }
 
@@ -178,9 +204,11 @@ public:
         return forward ? gMenuHandler->insertNextDiskImage(device) : gMenuHandler->insertPreviousDiskImage(device);
     }
     int saveSnapshot(const char* path) override {
+        if (!machineHasState<C64>)
+            return 0;
         StateWriter writer{String(path)};
         int ok = writer.isOpen();
-        saveMachineState(writer);
+        ok = machineSave(*gC64, writer) && ok;
         saveImageHandlerState(writer);
         gMenuHandler->saveMenuState(writer);
         return writer.close() && ok;
