@@ -100,10 +100,13 @@ void dropReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionD
 void viewResized(GtkWidget*, GdkRectangle* area, gpointer) {
     int width = area->width, height = area->height;
     sessionLink.repaintRequest.store(1);
-    char text[32];
-    std::snprintf(text, sizeof text, "%d x %d", width, height);
-    if (width != gui.lastViewWidth || height != gui.lastViewHeight) setStatusPaneText(text);
     int oldWidth = gui.lastViewWidth, oldHeight = gui.lastViewHeight;
+    // A new size (not the first one) is shown in the status bar.
+    if (oldWidth && (width != oldWidth || height != oldHeight)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d x %d", width, height);
+        setStatusPaneText(text);
+    }
     gui.lastViewWidth = width;
     gui.lastViewHeight = height;
     if (oldWidth == 0 || gtk_window_is_maximized(GTK_WINDOW(gui.frame))) return;
