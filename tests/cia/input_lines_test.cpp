@@ -20,7 +20,8 @@ struct InputTest : ::testing::Test {
     void SetUp() override { clock.startFrame(); }
     // Runs until the pending input in this slot has arrived.
     void deliver(const uint32_t& slot) {
-        while (slot != 0xFFFF) {
+        for (int frames = 0; slot != 0xFFFF; frames++) {
+            ASSERT_LT(frames, 3) << "input never arrived";
             if (slot < m.cyclesFrame)
                 clock.runTo(slot);
             else

@@ -15,7 +15,9 @@ struct MachineClock {
     void runTo(uint32_t t) {
         if (t >= m->cyclesFrame) std::abort();
         m->nextEvent();
-        while (m->eventcy <= t) {
+        // Bounded: a frame has far fewer events than this.
+        for (int n = 0; m->eventcy <= t; n++) {
+            if (n > 1000000) std::abort();
             m->cycle = m->eventcy;
             m->currentEventHandler(*m);
         }
@@ -25,7 +27,8 @@ struct MachineClock {
     void startFrame() {
         uint32_t f = m->frameCounter;
         m->nextEvent();
-        while (m->frameCounter == f) {
+        for (int n = 0; m->frameCounter == f; n++) {
+            if (n > 1000000) std::abort();
             m->cycle = m->eventcy;
             m->currentEventHandler(*m);
         }

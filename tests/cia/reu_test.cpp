@@ -40,7 +40,8 @@ struct ReuTest : ::testing::Test {
         EXPECT_EQ(reu.cy, t + 1);
         clock.runTo(t);
         m.nextEvent();
-        while (m.eventcy < t + 1) {
+        for (int n = 0; m.eventcy < t + 1; n++) {
+            if (n > 100000) break;
             m.cycle = m.eventcy;
             m.currentEventHandler(m);
         }
@@ -93,7 +94,8 @@ TEST_F(ReuTest, LengthZeroMovesAWholeBankAndWrapsTheC64Address) {
     clock.write(B + 10, 0xDF01, 0x90);
     m.mmuind = 0x14;                   // all RAM, no I/O in the way
     m.cpu.tagMap = m.MemoryConfigTable[3][0x14];
-    while (reu.state != 0) {
+    for (int n = 0; reu.state != 0; n++) {
+        ASSERT_LT(n, 1000);
         if (m.eventcy >= m.cyclesFrame) clock.startFrame();
         clock.runTo(m.eventcy);
     }
