@@ -164,18 +164,23 @@ uint32_t VicII::vicDmaEvent() {
 
     // Which sprite's window the request falls in (reduced line cycles).
     int owner = -1;
+    bool nextLine = false;  // the window cycle lies in the line after the chain's
     for (int n = 0; n < 8 && owner < 0; n++) {
         const uint32_t b = sprite_b(n);
         const uint32_t width = n == 7 ? 4 : 2;
-        for (uint32_t w = b; w < b + width; w++)
-            if ((w >= L ? w - L : w) == k) owner = n;
+        for (uint32_t w = b; w < b + width; w++) {
+            if ((w >= L ? w - L : w) == k) {
+                owner = n;
+                nextLine = w >= L;
+            }
+        }
     }
     if (owner < 0 || (k == 54 && L != 63)) {
         c64.dmacy = idle;
         return c64.chainNextEvent(E);
     }
     // The line in which sprite 0's request lies.
-    const uint32_t chainLine = sprite_b(owner) >= L ? c64.rastercy - L : c64.rastercy;
+    const uint32_t chainLine = nextLine ? c64.rastercy - L : c64.rastercy;
     int m = -1;
     if (owner > 0 && (spritedma & (1u << (owner - 1)))) m = owner - 1;
     else if (spritedma & (1u << owner)) m = owner;

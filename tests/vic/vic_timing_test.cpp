@@ -51,11 +51,13 @@ struct Rig {
     void poke(uint32_t at, std::initializer_list<uint8_t> bytes) {
         for (uint8_t b : bytes) c64->ramCells[at++] = b;
     }
-    // LDA $DE00 repeated from $1000 to $8FFF, then JMP $1000.
-    void readStream() {
+    // LDA $DE00 repeated from $1000 to $8FFF, the last one LDA $DE01 (the
+    // JMP $1000 after it adds three cycles to its gap).
+    void readStream(uint8_t opcode = 0xAD) {
         uint32_t at = 0x1000;
-        for (; at + 6 < 0x9000; at += 3) poke(at, {0xAD, 0x00, 0xDE});
-        poke(at, {0x4C, 0x00, 0x10});
+        for (; at + 9 < 0x9000; at += 3) poke(at, {opcode, 0x00, 0xDE});
+        poke(at, {opcode, 0x01, 0xDE});
+        poke(at + 3, {0x4C, 0x00, 0x10});
     }
     void frames(int n) {
         for (int i = 0; i < n; i++) c64->runUntil(0);
@@ -66,15 +68,14 @@ struct Rig {
         Read before, after;
         uint32_t stolen;
     };
-    std::vector<Gap> gaps(uint32_t frame) const {
+    std::vector<Gap> gaps(uint32_t frame, uint32_t expected = 4) const {
         std::vector<Gap> out;
         for (size_t i = 1; i < reads.size(); i++) {
             const Read& a = reads[i - 1];
             const Read& b = reads[i];
             if (a.frame != frame || b.frame != frame || b.cycle < a.cycle) continue;
-            const uint32_t expected = 4;
             const uint32_t gap = b.cycle - a.cycle;
-            if (gap > expected + 3) out.push_back({a, b, gap - expected});
+            if (gap > expected) out.push_back({a, b, gap - expected});
         }
         return out;
     }
@@ -200,6 +201,34 @@ TEST(VicTiming, SpriteFetchChainsStopTheProcessorOnce) {
             earliest = std::max(earliest, first);
         }
         EXPECT_EQ(earliest, c.stops[0][0]) << "first stolen cycle, mask " << int(c.mask);
+    }
+}
+
+TEST(VicTiming, SpriteRequestDuringWriteCyclesWaitsForTheNextRead) {
+    // A stream of INC $DE00 (read, read, read, read, write, write): sprite 4's
+    // request at line cycle 62 meets write cycles in some phases and takes
+    // the bus at the next read, up to the next line's cycle 1; the stop
+    // always ends at the next line's cycle 3.
+    for (int nops = 0; nops < 3; nops++) {
+        for (int bits = 0; bits < 2; bits++) {
+            Rig r;
+            std::vector<uint8_t> code = {0xA9, 0x0B, 0x8D, 0x11, 0xD0, 0xA9, 100, 0x8D, 0x09, 0xD0,
+                                         0xA9, 0x10, 0x8D, 0x15, 0xD0};
+            for (int i = 0; i < nops; i++) code.push_back(0xEA);
+            for (int i = 0; i < bits; i++) code.insert(code.end(), {0x24, 0xEA});
+            code.insert(code.end(), {0x4C, 0x00, 0x10});
+            for (size_t i = 0; i < code.size(); i++) r.c64->ramCells[0x0900 + i] = code[i];
+            r.readStream(0xEE);
+            r.frames(3);
+            int stops = 0;
+            for (const Rig::Gap& g : r.gaps(r.c64->frameCounter - 1, 6)) {
+                if (g.before.address != 0xDE00 || g.stolen > 60) continue;
+                stops++;
+                EXPECT_GE(g.stolen, 3u) << nops << " " << bits;
+                EXPECT_LE(g.stolen, 5u) << nops << " " << bits;
+            }
+            EXPECT_EQ(stops, 21) << nops << " " << bits;
+        }
     }
 }
 
