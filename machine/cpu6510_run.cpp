@@ -427,8 +427,16 @@ struct Core {
             return special<O>();
         } else if constexpr (M == Imp) {
             pc++;
-            tickR();
-            implied<O>();
+            if constexpr (O == SEI) {
+                // I is set before the event of the second cycle: an IRQ that
+                // arrives then is no longer polled by this SEI, and the next
+                // instruction sees I set (a check scheduled earlier still fires).
+                implied<O>();
+                tickR();
+            } else {
+                tickR();
+                implied<O>();
+            }
             return true;
         } else if constexpr (M == Rel) {
             pc++;

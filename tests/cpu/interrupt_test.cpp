@@ -206,3 +206,39 @@ TEST(Interrupts, StoredStatusAlwaysHasBits4And5) {
     b.step();
     EXPECT_EQ(b.regs().SR, 0x30);
 }
+
+namespace {
+
+// An IRQ source as the CIAs behave: raises the line at its event and
+// schedules the check for the next cycle while I is clear.
+uint32_t raiseIrqEvent(C64& m) {
+    uint32_t now = m.eventcy;
+    m.cpu.irq = 1;
+    if (m.cpu.irqenable)
+        m.exceptioncy = now + 1;
+    m.reu.cy = idleEvent;
+    return m.chainNextEvent(now);
+}
+
+}  // namespace
+
+TEST(Interrupts, IrqArrivingDuringSeiAndCli) {
+    struct Case {
+        uint32_t cycle;     // of SEI (1, 2), of CLI (3, 4)
+        uint16_t pushed;
+    };
+    // SEI polls in its first cycle; an IRQ raised in its second waits until
+    // one instruction after CLI.
+    const Case cases[] = {{1, 0x2001}, {2, 0x2003}, {3, 0x2003}, {4, 0x2003}};
+    for (const Case& c : cases) {
+        IrqBench b;
+        b.poke(0x2000, {0x78, 0x58, 0xEA, 0xEA, 0xEA, 0xEA});     // SEI; CLI; NOP...
+        b.start(0x2000, 0, 0, 0, 0x20);
+        C64& m = *b.c64;
+        m.eventHandlerTable[uint32_t(EventType::Reu)] = raiseIrqEvent;
+        m.reu.cy = m.cycle + c.cycle;
+        m.nextEvent();
+        b.runFor(20);
+        EXPECT_EQ(b.pushedPc(), c.pushed) << "IRQ raised in cycle " << c.cycle;
+    }
+}

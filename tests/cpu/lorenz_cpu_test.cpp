@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, LorenzCpu,
                                            "sbcb-eb", "lasay", "shaay", "shaiy", "shsay",
                                            "shxay", "shyax", "insiy", "rraix", "branchwrap",
                                            "cputiming", "cpuport", "mmufetch", "jmpi", "brkn",
-                                           "rtin", "nmi"),
+                                           "rtin", "nmi", "irq"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name)
