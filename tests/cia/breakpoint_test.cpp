@@ -170,3 +170,38 @@ TEST_F(BreakpointTest, CiaInfoShowsPortsTimersAndLatches) {
 }
 
 }  // namespace
+
+namespace {
+
+struct NoTrap : TrapCallBack {
+    int onTrap(CpuRegisters*) override { return 0; }
+};
+
+TEST_F(BreakpointTest, RomTrapsUnderABreakpointGoIntoItsSavedTags) {
+    m.addBreakpoint(make(BreakExecute, 0xFFD2));
+    NoTrap traps;
+    traps.trapCount = 1;
+    traps.trapAddresses[0] = 0xFFD2;
+    m.installRomTraps(&traps);
+    EXPECT_EQ(m.tagMaps[6].tags[0xFFD2], BreakpointTag);
+    m.removeAllBreakpoints();
+    EXPECT_EQ(m.tagMaps[6].tags[0xFFD2], TagTrap) << "the trap installed meanwhile is kept";
+    EXPECT_EQ(m.tagMaps[0].tags[0xFFD2], TagRam) << "RAM maps are not trapped";
+    m.addBreakpoint(make(BreakExecute, 0xFFD2));
+    m.removeRomTraps();
+    m.removeAllBreakpoints();
+    EXPECT_EQ(m.tagMaps[6].tags[0xFFD2], TagRom);
+}
+
+TEST_F(BreakpointTest, PokeThroughAWatchedAddressNeverStops) {
+    m.addBreakpoint(make(BreakWrite, 0xC000));
+    m.addBreakpoint(make(BreakWrite, 0xD020));
+    const uint8_t value = 0x37;
+    m.pokeMemory(0xC000, 1, &value, 7);
+    m.pokeMemory(0xD020, 1, &value, 7);
+    EXPECT_FALSE(stopped());
+    EXPECT_EQ(m.ramCells[0xC000], 0x37u);
+    EXPECT_EQ(m.vic.mos6566VIC[0x20] & 0x0F, 0x07u) << "through the VIC-II's own write handler";
+}
+
+}  // namespace
