@@ -288,9 +288,10 @@ void Display::renderAndPace(int previousTick) {
             presented = 1;
             if (videoConfig().HARDSIDMODE == 2 && links.replayHardSidWrites) {
                 while (FrameTimer::frameTick() == previousTick) {
+                    // Short sleeps, never a bare spin: 1 to 3 ms as the card
+                    // asks, else 1 ms.
                     int ms = links.replayHardSidWrites();
-                    if (ms >= 1 && ms <= 3) sleepMilliseconds(ms);
-                    else if (ms >= 4) sleepMilliseconds(1);
+                    sleepMilliseconds(ms >= 1 && ms <= 3 ? ms : 1);
                 }
             } else {
                 waitWhileTick(previousTick);

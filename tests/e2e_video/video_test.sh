@@ -29,14 +29,24 @@ run_mode() {
     local win
     win=$(xdotool search --sync --onlyvisible --name "^Varno V3.2$" 2>/dev/null | head -1)
     [ -n "$win" ] || fail "$name: no window"
-    sleep 6   # start-up second and the boot to READY
-    if [ "$target" = root ]; then
-        xwd -root -silent > "$name.xwd" || fail "$name: xwd"
-    else
-        xwd -id "$win" -silent > "$name.xwd" || fail "$name: xwd"
-    fi
+    # The start-up second and the boot to READY: look again every two
+    # seconds, up to half a minute (a loaded machine boots slower).
+    local tries=0
     echo "== $name"
-    python3 "$checker" "$name.xwd" "$@" || fail "$name: picture"
+    while :; do
+        sleep 2
+        if [ "$target" = root ]; then
+            xwd -root -silent > "$name.xwd" || fail "$name: xwd"
+        else
+            xwd -id "$win" -silent > "$name.xwd" || fail "$name: xwd"
+        fi
+        if python3 "$checker" "$name.xwd" "$@" > check.log 2>&1; then
+            cat check.log
+            break
+        fi
+        tries=$((tries + 1))
+        [ $tries -lt 15 ] || { cat check.log; fail "$name: picture"; }
+    done
     stop_program
 }
 
