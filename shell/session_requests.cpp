@@ -80,46 +80,37 @@ void EmulatorSession::openFile(const char* path) { openWithRun(path, 1); }
 
 void EmulatorSession::loadProgram(const char* path) { openWithRun(path, 0); }
 
-void EmulatorSession::requestSnapshotLoad(const char* path) {
+// A save or load target of one type: `field` := path and its browse folder
+// when the type fits, else the field stays cleared and no request is raised.
+static void storeTyped(const char* path, FileType type, String SessionFiles::*field, String SessionFiles::*folder,
+                       bool clearAllFiles, std::atomic<int>& request) {
     if (!path || !active()) return;
     String name(path);
     {
         std::lock_guard<std::mutex> guard(sessionLink.lock);
         SessionFiles& f = sessionLink.files;
-        f.autostartFile = f.diskFile = f.cartridgeFile = f.snapshotFile = String();
-        if (getFileType(name) != FileType::State) return;
-        f.snapshotFile = name;
-        f.snapshotBrowseFolder = folderOfPath(path);
+        if (clearAllFiles) f.autostartFile = f.diskFile = f.cartridgeFile = f.snapshotFile = String();
+        f.*field = String();
+        if (getFileType(name) != type) return;
+        f.*field = name;
+        f.*folder = folderOfPath(path);
     }
-    sessionLink.reconfigureRequest.store(1);
+    request.store(1);
+}
+
+void EmulatorSession::requestSnapshotLoad(const char* path) {
+    storeTyped(path, FileType::State, &SessionFiles::snapshotFile, &SessionFiles::snapshotBrowseFolder, true,
+               sessionLink.reconfigureRequest);
 }
 
 void EmulatorSession::requestSnapshotSave(const char* path) {
-    if (!path || !active()) return;
-    String name(path);
-    {
-        std::lock_guard<std::mutex> guard(sessionLink.lock);
-        SessionFiles& f = sessionLink.files;
-        f.snapshotFile = String();
-        if (getFileType(name) != FileType::State) return;
-        f.snapshotFile = name;
-        f.snapshotBrowseFolder = folderOfPath(path);
-    }
-    sessionLink.snapshotSaveRequest.store(1);
+    storeTyped(path, FileType::State, &SessionFiles::snapshotFile, &SessionFiles::snapshotBrowseFolder, false,
+               sessionLink.snapshotSaveRequest);
 }
 
 void EmulatorSession::requestProgramSave(const char* path) {
-    if (!path || !active()) return;
-    String name(path);
-    {
-        std::lock_guard<std::mutex> guard(sessionLink.lock);
-        SessionFiles& f = sessionLink.files;
-        f.autostartFile = String();
-        if (getFileType(name) != FileType::Prg) return;
-        f.autostartFile = name;
-        f.programBrowseFolder = folderOfPath(path);
-    }
-    sessionLink.programSaveRequest.store(1);
+    storeTyped(path, FileType::Prg, &SessionFiles::autostartFile, &SessionFiles::programBrowseFolder, false,
+               sessionLink.programSaveRequest);
 }
 
 void EmulatorSession::requestAviStart(const char* path) {

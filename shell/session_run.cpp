@@ -241,35 +241,40 @@ void EmulatorSession::saveSnapshot(const SessionFiles& files) {
 void EmulatorSession::takeRequests() {
     if (SessionLink::take(sessionLink.programSaveRequest)) saveProgram(sessionLink.copyFiles());
     if (SessionLink::take(sessionLink.snapshotSaveRequest)) saveSnapshot(sessionLink.copyFiles());
-    if (SessionLink::take(sessionLink.aviStartRequest)) {
-        SessionFiles files = sessionLink.copyFiles();
-        if (files.aviFile.length()) {
-            int running = startAvi(files.aviFile);
-            messageBox(running ? "AVI Recording Started" : "AVI Recording FAILED");
-            shortDelay();
-            if (running) setStatusText((String("AVI Recording: ") + files.aviFile).c_str());
+    // A recording is reported as started only when it runs afterwards.
+    struct Recorder {
+        std::atomic<int>& start;
+        std::atomic<int>& stop;
+        String SessionFiles::*file;
+        int (*begin)(const String&);
+        void (*end)();
+        int (*running)();
+        const char *started, *failed, *stopped, *status;
+    };
+    const Recorder recorders[] = {
+        {sessionLink.aviStartRequest, sessionLink.aviStopRequest, &SessionFiles::aviFile, startAvi, stopAvi,
+         aviRecording, "AVI Recording Started", "AVI Recording FAILED", "AVI Recording Stopped",
+         "AVI Recording: "},
+        {sessionLink.wavStartRequest, sessionLink.wavStopRequest, &SessionFiles::wavFile, startWav, stopWav,
+         wavRecording, "Sound Sampling Started", "Sound Sampling FAILED", "Sound Sampling Stopped",
+         "Sound Sampling: "},
+    };
+    for (const Recorder& r : recorders) {
+        if (SessionLink::take(r.start)) {
+            String file = sessionLink.copyFiles().*r.file;
+            if (file.length()) {
+                int running = r.begin(file);
+                messageBox(running ? r.started : r.failed);
+                shortDelay();
+                if (running) setStatusText((String(r.status) + file).c_str());
+            }
         }
-    }
-    if (SessionLink::take(sessionLink.aviStopRequest) && aviRecording()) {
-        stopAvi();
-        messageBox("AVI Recording Stopped");
-        shortDelay();
-        setStatusText("");
-    }
-    if (SessionLink::take(sessionLink.wavStartRequest)) {
-        SessionFiles files = sessionLink.copyFiles();
-        if (files.wavFile.length()) {
-            int running = startWav(files.wavFile);
-            messageBox(running ? "Sound Sampling Started" : "Sound Sampling FAILED");
+        if (SessionLink::take(r.stop) && r.running()) {
+            r.end();
+            messageBox(r.stopped);
             shortDelay();
-            if (running) setStatusText((String("Sound Sampling: ") + files.wavFile).c_str());
+            setStatusText("");
         }
-    }
-    if (SessionLink::take(sessionLink.wavStopRequest) && wavRecording()) {
-        stopWav();
-        messageBox("Sound Sampling Stopped");
-        shortDelay();
-        setStatusText("");
     }
     if (SessionLink::take(sessionLink.multiPlayRequest)) {
         SessionFiles files = sessionLink.copyFiles();

@@ -16,6 +16,14 @@ cp "$vrn" "$work/vrn"
 cp "$roms"/*.rom "$work/"
 cd "$work"
 fail() { echo "FAIL: $*"; exit 1; }
+# waitForExit HOW LOG: the program ends by itself, with status 0, within 20 s.
+waitForExit() {
+    for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+    if kill -0 $pid 2>/dev/null; then fail "the program did not end after $1"; fi
+    wait $pid
+    local status=$?
+    [ $status -eq 0 ] || { cat "$2"; fail "exit status $status after $1"; }
+}
 
 ./vrn > "$work/out.log" 2>&1 &
 pid=$!
@@ -64,11 +72,7 @@ sleep 1
 xdotool mousemove --window "$win" 14 10 click 1
 sleep 1
 xdotool key Up Return
-for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
-if kill -0 $pid 2>/dev/null; then fail "the program did not end after File > Exit"; fi
-wait $pid
-status=$?
-[ $status -eq 0 ] || { cat "$work/out.log"; fail "exit status $status"; }
+waitForExit "File > Exit" "$work/out.log"
 [ -f "$work/C64.CFG" ] || fail "C64.CFG was not written"
 grep -q '^\$SYSTEMMODE=0$' "$work/C64.CFG" || fail "C64.CFG lacks the settings"
 grep -q "^\$ROMPATH=$work/$" "$work/C64.CFG" || fail "ROMPATH is not the program folder"
@@ -91,10 +95,6 @@ sleep 1.5
 read width height < <(geometry)
 [ "$width" = 600 ] && [ "$height" = $((600 * 282 / 384 + bars)) ] || fail "a 600 wide view is $width x $((height - bars))"
 "$sendClose" "$win" || fail "could not send the close message"
-for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
-if kill -0 $pid 2>/dev/null; then fail "the program did not end after the close box"; fi
-wait $pid
-status=$?
-[ $status -eq 0 ] || { cat "$work/out2.log"; fail "exit status $status after the close box"; }
+waitForExit "the close box" "$work/out2.log"
 [ -f "$work/C64.CFG" ] || fail "C64.CFG was not written after the close box"
 echo "window test passed"
