@@ -87,7 +87,11 @@ public:
     void writeIcr(uint32_t value, uint32_t now);
     void checkInterrupt(uint32_t now);            // the CheckIrq / CheckNmi event
     void raiseFlag(uint32_t bit, uint32_t now);   // sets a flag, check at now + 1 when enabled
+    // The tape read line on CIA1's FLAG input: the flag, and when enabled the
+    // interrupt output at once (no check event in between).
+    void raiseFlagNow(uint32_t bit, uint32_t now);
     void writeSdr(uint32_t value, uint32_t now);
+    void assertOutput(uint32_t now);              // IRQ (CIA1) or NMI edge (CIA2)
 
     // cia_tod.cpp: time-of-day clock
     void todTick();

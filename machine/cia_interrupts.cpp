@@ -16,6 +16,11 @@ void Cia6526::raiseFlag(uint32_t bit, uint32_t now) {
     if (regs[CiaFlags] & regs[CiaMask]) checkcy = now + 1;
 }
 
+void Cia6526::raiseFlagNow(uint32_t bit, uint32_t now) {
+    regs[CiaFlags] |= bit;
+    if (regs[CiaFlags] & regs[CiaMask]) assertOutput(now);
+}
+
 uint32_t Cia6526::readIcr() {
     uint32_t value = regs[CiaFlags];
     // A timer in null run has underflowed again by now.
@@ -49,18 +54,20 @@ void Cia6526::writeIcr(uint32_t value, uint32_t now) {
 
 void Cia6526::checkInterrupt(uint32_t now) {
     checkcy = idle;
-    if (!(regs[CiaFlags] & regs[CiaMask])) return;
+    if (regs[CiaFlags] & regs[CiaMask]) assertOutput(now);
+}
+
+void Cia6526::assertOutput(uint32_t now) {
     regs[CiaFlags] |= 0x80;
     interruptLine = 1;
     CPU6510& cpu = machine.cpu;
-    C64& s = machine;
     if (chip == 0) {
         cpu.irq = 1;
-        if (cpu.irqenable) s.exceptioncy = now + 1;
+        if (cpu.irqenable) machine.exceptioncy = now + 1;
     } else if (cpu.nmienable) {
         cpu.nmi = 1;
         cpu.nmienable = 0;
-        s.exceptioncy = now + 1;
+        machine.exceptioncy = now + 1;
         Cartridge::handleSignal(machine, CartridgeNmi);
     }
 }

@@ -1,12 +1,11 @@
 // The Lorenz 2.15 emulator test suite, one case per program: each is put
 // into RAM after the READY prompt, started with RUN, and reports by writing
 // $00 (pass) or $FF (fail, with a light-red border) to $D7FF, caught by a
-// write breakpoint. The suite's "new CIA" variants are not run: the machine
-// is a 6526. Not run at all: "finish", "nextdisk1-3", "template" and "tmp"
-// (they load other programs from disk or test nothing).
+// write breakpoint. Every program that runs without a disk drive is here and
+// passes. Not run: the "new CIA" variants (the machine is a 6526, the old
+// CIA), and "finish", "nextdisk1-3", "template" and "tmp", which only load
+// other programs from disk or test nothing.
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 #include "tests/support/test_roms.h"
 #include "tests/tools/headless_machine.h"
@@ -46,21 +45,6 @@ const char* const Programs[] = {
     "trap8lxa", "trap9", "trap9ane", "trap9lxa", "tsxn", "txan", "txsn", "tyan",
 };
 
-// Programs that cannot pass yet, with the reason.
-struct Known {
-    const char* name;
-    const char* reason;
-};
-const Known NotYet[] = {
-    {"", ""},
-};
-
-const char* notYetReason(const std::string& name) {
-    for (const Known& k : NotYet)
-        if (name == k.name) return k.reason;
-    return nullptr;
-}
-
 // Emulated time a program may take: the slowest programs of the suite run
 // for about a minute on the real machine.
 constexpr uint64_t cycleLimit = 985248ull * 150;
@@ -71,7 +55,6 @@ TEST_P(Lorenz, ProgramReportsSuccess) {
     VRN_REQUIRE_ROMS();
     std::vector<uint8_t> prg;
     VRN_REQUIRE_TESTDATA(std::string("lorenz-2.15/") + GetParam() + ".prg", prg);
-    if (const char* why = notYetReason(GetParam())) GTEST_SKIP() << why;
     auto m = std::make_unique<C64>();
     ASSERT_TRUE(headless::loadRoms(*m, vrntest::romFolder()));
     headless::WriteWatch watch(*m, 0xD7FF);

@@ -330,3 +330,19 @@ TEST_F(Cia2WiringTest, CableHandshakeSetsFlagAtTheNextReadWithoutAnNmi) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CiaTest, TapeFlagAssertsTheIrqAtOnceWhenEnabled) {
+    clock.write(B, 0xDC0D, 0x90);
+    cia1.raiseFlagNow(0x10, B + 5);
+    EXPECT_EQ(m.cpu.irq, 1u);
+    EXPECT_EQ(cia1.regs[CiaFlags], 0x90u);
+    EXPECT_EQ(clock.read(B + 6, 0xDC0D), 0x90u);
+    clock.write(B + 7, 0xDC0D, 0x10);                // FLAG masked
+    cia1.raiseFlagNow(0x10, B + 8);
+    EXPECT_EQ(m.cpu.irq, 0u);
+    EXPECT_EQ(cia1.regs[CiaFlags], 0x10u);
+}
+
+}  // namespace
