@@ -48,15 +48,22 @@ void InputHandler::drawTimedMessage() {
         messageExpiry = 0;
 }
 
-void InputHandler::sendInjectedKey(unsigned tick) {
-    // Only on every other tick parity, so a held-down action and its release
-    // never land in one frame.
-    if (injectedCount <= 0 || ((unsigned(injectedCount) ^ tick) & 1) == 0)
+void InputHandler::sendInjectedKey() {
+    // Each action stays for two machine frames. The machine takes host input
+    // at a cycle that moves from frame to frame, so a key held for only one
+    // frame can be down for a millisecond and slip between two keyboard scans
+    // of the KERNAL (60 a second); two frames always hold it through one.
+    if (injectedCount <= 0 || paused)
         return;
+    if (injectedWait > 0) {
+        injectedWait--;
+        return;
+    }
     links.setKey(injectedKeys[0]);
     for (int i = 1; i < injectedCount; i++)
         injectedKeys[i - 1] = injectedKeys[i];
     injectedCount--;
+    injectedWait = 1;
 }
 
 void InputHandler::mapKeyAndRestore(unsigned code) {
@@ -120,7 +127,6 @@ int InputHandler::plainCommand(int code) {
 }
 
 void InputHandler::processFrameInput() {
-    const unsigned tick = keys.tick();
     if (restoreHoldCount)
         restoreHoldCount++;
     for (int turn = 0; turn < 10; turn++) {
@@ -131,7 +137,7 @@ void InputHandler::processFrameInput() {
         int code = e.code < 0 ? 0 : e.code;
         const int character = e.character < 0 ? 0 : e.character;
         if (turn == 0 && code == 0)
-            sendInjectedKey(tick);
+            sendInjectedKey();
 
         if (paused) {
             if (character == 'I') {

@@ -111,8 +111,9 @@ public:
     // The display calls this before each present: the timed message, while
     // its time lasts.
     void drawTimedMessage();
-    // Sends one pending C64 key action (at most one a frame).
-    void sendInjectedKey(unsigned tick);
+    // Called once a frame: sends the next pending C64 key action, one every
+    // second frame.
+    void sendInjectedKey();
 
     // input_handler_hotkeys.cpp
     // 0 when the key is no hotkey, 1 when it ran a page, the monitor, the
@@ -160,6 +161,7 @@ public:
 
     int injectedKeys[16] = {};
     int injectedCount = 0;
+    int injectedWait = 0;  // frames before the next action may go
     int pickerPosition = 0, pickerPage = 0;
     unsigned messageExpiry = 0;  // frame tick; 0 = none
     String message;

@@ -234,19 +234,34 @@ TEST(InputHandler, HotkeyTable) {
     EXPECT_TRUE(r.links.keys.empty());
 }
 
-TEST(InputHandler, InjectedKeysGoOutOneAFrame) {
+TEST(InputHandler, InjectedKeysGoOutEverySecondFrame) {
     Rig r;
     r.handler.injectedKeys[0] = 0x97, r.handler.injectedKeys[1] = 0xF0;
     r.handler.injectedKeys[2] = 0x70, r.handler.injectedKeys[3] = 0x17;
     r.handler.injectedCount = 4;
     std::vector<int> perFrame;
-    for (unsigned t = 0; t < 6; t++) {
+    for (int frame = 0; frame < 10; frame++) {
         size_t before = r.links.keys.size();
-        r.handler.sendInjectedKey(t);
+        r.handler.processFrameInput();
         perFrame.push_back(int(r.links.keys.size() - before));
     }
     EXPECT_EQ(r.links.keys, (std::vector<int>{0x97, 0xF0, 0x70, 0x17}));
-    EXPECT_EQ(perFrame, (std::vector<int>{0, 1, 1, 1, 1, 0}));
+    // Every action is held for two frames, so no keyboard scan misses it.
+    EXPECT_EQ(perFrame, (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 0, 0, 0}));
+    // While a host key event is waiting the injection waits too; while
+    // paused nothing goes out.
+    r.handler.injectedKeys[0] = 0xF0;
+    r.handler.injectedCount = 1;
+    r.handler.paused = 1;
+    r.handler.processFrameInput();
+    EXPECT_EQ(r.handler.injectedCount, 1);
+    r.handler.paused = 0;
+    r.type({0x1E});
+    r.handler.processFrameInput();
+    EXPECT_EQ(r.handler.injectedCount, 1);
+    r.handler.processFrameInput();  // the last action's second frame
+    r.handler.processFrameInput();
+    EXPECT_EQ(r.handler.injectedCount, 0);
 }
 
 TEST(InputHandler, PickerTypesTheChosenKey) {
