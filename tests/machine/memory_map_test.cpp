@@ -219,3 +219,30 @@ TEST(MemoryServices, VicRegistersAndVicView) {
     m.copyVicView(out, 0x4FFF, 2);
     EXPECT_EQ(out[1], 0x77u);
 }
+
+TEST(MemoryMap, IdleByteWritesAreLoggedWhereTheMapMarksThem) {
+    CpuBench b;
+    C64& m = *b.c64;
+    m.vic.vicIdleGfxAddr = 0x3FFF;
+    m.c2n.stateChanged = 0;             // keep the map chosen below
+    b.poke(0x2000, {0xA9, 0x5A, 0x8D, 0xFF, 0x3F});     // LDA #$5A; STA $3FFF
+    struct Case {
+        int map;
+        bool logged;
+    };
+    for (const Case& c : {Case{0, true}, Case{6, true}, Case{7, false}}) {
+        m.cpu.tagMap = &m.tagMaps[c.map];
+        uint32_t before = m.vic.gfxsavedata;
+        b.start(0x2000);
+        b.step();
+        b.step();
+        EXPECT_EQ(m.ramCells[0x3FFF], 0x5Au) << "map " << c.map;
+        EXPECT_EQ(m.vic.gfxsavedata != before, c.logged) << "map " << c.map;
+        if (c.logged) {
+            const VicChangeEntry& e = m.screenRecord.half[m.vic.saveVicDataIndex].memGfxSaveData[before];
+            EXPECT_EQ(e.kind, uint32_t(changeIdleByte));
+            EXPECT_EQ(e.value, 0x5Au);
+            EXPECT_EQ(e.cycle, m.cycle + 1);     // the write was the last cycle
+        }
+    }
+}
