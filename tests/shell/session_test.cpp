@@ -154,13 +154,17 @@ TEST_F(SessionTest, ProgramSaveWritesTheBasicProgramAfterBoot) {
     session.setCommandLine(programFolder(), 1, args);
     std::string target = folder / "out.prg";
     runSession(session, [&] {
-        // Boot to READY. (about 2.5 s of machine time), then ask for the save.
+        // Boot to READY. (about 2.5 s of machine time, run at maximum speed),
+        // asking for the save until the booted machine's program is written.
         session.maximumSpeed.store(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        EmulatorSession::requestProgramSave(target.c_str());
-        for (int i = 0; i < 300 && sessionLink.programSaveRequest.load(); i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (int attempt = 0; attempt < 100; attempt++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EmulatorSession::requestProgramSave(target.c_str());
+            for (int i = 0; i < 300 && sessionLink.programSaveRequest.load(); i++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::vector<uint8_t> bytes = fileBytes(target);
+            if (bytes.size() == 4 && bytes[0] == 0x01 && bytes[1] == 0x08) break;
+        }
     });
     std::vector<uint8_t> bytes = fileBytes(target);
     // An empty BASIC program: start $0801, end $0803, the two zero link bytes.
