@@ -204,47 +204,39 @@ uint32_t writeControl(C64& c64, uint32_t value, uint32_t countdown) {
 
 // ---- events ----
 
-template <int Chip>
-uint32_t timerAEvent(C64& c64) {
+// Every CIA event: the chip's step at the event's cycle, then the group
+// minimum and the handler tail.
+template <int Chip, typename Step>
+uint32_t runEvent(C64& c64, Step step) {
     Cia6526& c = ciaOf<Chip>(c64);
-    c.timerAUnderflow(c64.eventcy);
+    step(c, c64.eventcy);
     c.updateEvents();
     return finishEvent(c64);
+}
+
+template <int Chip>
+uint32_t timerAEvent(C64& c64) {
+    return runEvent<Chip>(c64, [](Cia6526& c, uint32_t now) { c.timerAUnderflow(now); });
 }
 template <int Chip>
 uint32_t timerBEvent(C64& c64) {
-    Cia6526& c = ciaOf<Chip>(c64);
-    c.timerBEvent(c64.eventcy);
-    c.updateEvents();
-    return finishEvent(c64);
+    return runEvent<Chip>(c64, [](Cia6526& c, uint32_t now) { c.timerBEvent(now); });
 }
 template <int Chip>
 uint32_t todEvent(C64& c64) {
-    Cia6526& c = ciaOf<Chip>(c64);
-    c.todTick();
-    c.updateEvents();
-    return finishEvent(c64);
+    return runEvent<Chip>(c64, [](Cia6526& c, uint32_t) { c.todTick(); });
 }
 template <int Chip>
 uint32_t checkEvent(C64& c64) {
-    Cia6526& c = ciaOf<Chip>(c64);
-    c.checkInterrupt(c64.eventcy);
-    c.updateEvents();
-    return finishEvent(c64);
+    return runEvent<Chip>(c64, [](Cia6526& c, uint32_t now) { c.checkInterrupt(now); });
 }
 template <int Chip, int T>
 uint32_t actionEvent(C64& c64) {
-    Cia6526& c = ciaOf<Chip>(c64);
-    c.actionStep(T, c64.eventcy);
-    c.updateEvents();
-    return finishEvent(c64);
+    return runEvent<Chip>(c64, [](Cia6526& c, uint32_t now) { c.actionStep(T, now); });
 }
 template <int Chip, int T>
 uint32_t clearPBEvent(C64& c64) {
-    Cia6526& c = ciaOf<Chip>(c64);
-    c.clearPB(T);
-    c.updateEvents();
-    return finishEvent(c64);
+    return runEvent<Chip>(c64, [](Cia6526& c, uint32_t) { c.clearPB(T); });
 }
 
 }  // namespace

@@ -41,6 +41,17 @@ bool Cia6526::timerWatched(int t) const {
 
 namespace {
 
+// A timer output forced high or low over the port, whatever the port says.
+void forcePin(Cia6526& c, uint32_t bit, bool high) {
+    if (high) {
+        c.pbAnd |= bit;
+        c.pbOr |= bit;
+    } else {
+        c.pbAnd &= ~bit & 0xFF;
+        c.pbOr &= ~bit & 0xFF;
+    }
+}
+
 // PB6 (t 0) or PB7 (t 1) after an underflow.
 void underflowOutput(Cia6526& c, int t, uint32_t now) {
     uint32_t bit = t == 0 ? 0x40 : 0x80;
@@ -48,16 +59,9 @@ void underflowOutput(Cia6526& c, int t, uint32_t now) {
     c.pbToggle ^= bit;
     if (!(control & 0x02)) return;
     if (control & 0x04) {
-        if (c.pbToggle & bit) {
-            c.pbAnd |= bit;
-            c.pbOr |= bit;
-        } else {
-            c.pbAnd &= ~bit & 0xFF;
-            c.pbOr &= ~bit & 0xFF;
-        }
+        forcePin(c, bit, c.pbToggle & bit);
     } else {
-        c.pbAnd |= bit;
-        c.pbOr |= bit;
+        forcePin(c, bit, true);
         c.clrPBcy[t] = now + 1;
     }
 }
@@ -69,16 +73,9 @@ void controlOutput(Cia6526& c, int t) {
     if (control & 0x02) {
         if (control & 0x04) {
             c.clrPBcy[t] = idle;
-            if (c.pbToggle & bit) {
-                c.pbAnd |= bit;
-                c.pbOr |= bit;
-            } else {
-                c.pbAnd &= ~bit & 0xFF;
-                c.pbOr &= ~bit & 0xFF;
-            }
+            forcePin(c, bit, c.pbToggle & bit);
         } else {
-            c.pbAnd &= ~bit & 0xFF;
-            c.pbOr &= ~bit & 0xFF;
+            forcePin(c, bit, false);
         }
     } else {
         c.pbAnd |= bit;
@@ -204,9 +201,7 @@ void Cia6526::timerBEvent(uint32_t now) {
 }
 
 void Cia6526::clearPB(int t) {
-    uint32_t bit = t == 0 ? 0x40 : 0x80;
-    pbAnd &= ~bit & 0xFF;
-    pbOr &= ~bit & 0xFF;
+    forcePin(*this, t == 0 ? 0x40 : 0x80, false);
     clrPBcy[t] = idle;
 }
 
