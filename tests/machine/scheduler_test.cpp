@@ -55,6 +55,7 @@ TEST(Scheduler, TiesGoByTheFixedOrder) {
             m->nextEvent();
             EXPECT_EQ(m->eventcy, 500u);
             EventType want = typeOf(order[i]);
+            EXPECT_EQ(m->notdmaeventtype, want) << i << " against " << j;
             EXPECT_EQ(m->currentEventHandler, m->eventHandlerTable[uint32_t(want)])
                 << i << " against " << j;
             // And the earlier time wins whatever the order.
