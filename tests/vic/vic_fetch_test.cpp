@@ -254,3 +254,48 @@ TEST(VicRecordBounds, FliOnEveryLineFitsTheHalf) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VicFetch, BadLineForcedInTheIdleStateAtCycle20FetchesThirtyThreeCharacters) {
+    Machine m;
+    uint32_t* ram = m.c64->ramCells;
+    for (int i = 0; i < 1000; i++) {
+        ram[0x0400 + i] = uint32_t((i * 3) & 0xFF);
+        m.c64->colorRamCells[i] = uint32_t(i % 11);
+    }
+    m.write(0x18, 0x14);
+    m.write(0x11, 0x1B);
+    m.c64->runUntil(0);
+    auto writeAt = [&](uint32_t line, uint32_t lc, uint32_t value) {
+        m.runTo(line, lc - 8);
+        const uint32_t now = line * 63 + lc;
+        ASSERT_LT(m.c64->cycle, now);
+        vicWriteHandlers[0x11](*m.c64, value, m.c64->eventcy - now);
+    };
+    // YSCROLL 0 in line $3A: no bad line at $3B, the idle state from $3A's cycle 57.
+    writeAt(0x3A, 20, 0x18);
+    m.runTo(0x3C, 5);
+    ASSERT_EQ(m.vic.vicgfxenable, 0u);
+    uint32_t previous[80];
+    for (int i = 0; i < 80; i++) previous[i] = m.vic.currentRow()[i];
+    uint32_t* gfx = &m.c64->screenRecord.half[m.vic.saveVicDataIndex].gfxDmaDataMem[m.vic.gfxDmaDataLine];
+    for (int c = 0; c < 40; c++) gfx[c] = 0x1234;
+    const uint32_t vcbase = m.vic.viccharindex;
+    writeAt(0x3C, 20, 0x1C);  // YSCROLL 4 matches line $3C
+    EXPECT_EQ(m.vic.viccharindexadd, 33u);
+    m.runTo(0x3C, 56);
+    const uint32_t* row = m.vic.currentRow();
+    for (int c = 0; c < 3; c++) EXPECT_EQ(row[c], 0xFFu) << c;
+    for (int c = 3; c < 33; c++) {
+        EXPECT_EQ(row[c], ((vcbase + uint32_t(c)) * 3) & 0xFF) << c;
+        EXPECT_EQ(row[40 + c], (vcbase + uint32_t(c)) % 11) << c;
+    }
+    for (int c = 33; c < 40; c++) EXPECT_EQ(row[c], previous[c]) << c;
+    m.runTo(0x3C, 60);
+    for (int c = 0; c < 7; c++) EXPECT_EQ(gfx[c], 0x1234u) << "column " << c << " not recorded";
+    for (int c = 7; c < 40; c++) EXPECT_NE(gfx[c], 0x1234u) << "column " << c << " recorded";
+    EXPECT_EQ(m.vic.viccharindex, (vcbase + 33) & 0x3FF);
+}
+
+}  // namespace
