@@ -152,7 +152,7 @@ uint32_t C64::tapeEvent(C64& c64) {
     if (c64.c2n.triggIrq) {
         c64.c2n.triggIrq = 0;
         // The tape read line is CIA1's FLAG input.
-        c64.cia1.raiseFlag(0x10, now);
+        c64.cia1.raiseFlagNow(0x10, now);
         // The click of the pulse: the noise offset lasts for the second half
         // of the interval since the SID's last catch-up.
         if (gConfiguration && gConfiguration->C2NNOISEENABLE) {
