@@ -266,7 +266,8 @@ void Display::renderAndPace(int previousTick) {
                 presentIfNewFrame();
             }
         } else {
-            for (int pass = 0; pass < 1 - skipFrames; pass++) {
+            int passes = 1 - (skipFrames < -3 ? -3 : skipFrames);
+            for (int pass = 0; pass < passes; pass++) {
                 currentLine = recordLine();
                 renderRest();
                 presentIfNewFrame();

@@ -135,8 +135,9 @@ void runFilter(bool antialias) {
 
 void storeFilterLine(const uint8_t* pixels, int count, int startX, int frameLine) {
     if (frameLine < 0 || frameLine >= filterRows || count <= 0) return;
+    if (startX >= filterColumns || int64_t(startX) + count <= 0) return;
     int first = startX < 0 ? -startX : 0;
-    int end = startX + count > filterColumns ? filterColumns - startX : count;
+    int end = int64_t(startX) + count > filterColumns ? filterColumns - startX : count;
     if (first >= end) return;
     if (!videoOutput.filterIndexBuffer) {
         videoOutput.filterIndexBuffer = static_cast<uint8_t*>(std::calloc(size_t(guardedRows) * guardedColumns, 1));

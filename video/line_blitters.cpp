@@ -31,20 +31,20 @@ void writeLine(const Source* source, int count, int startX, int frameLine, Conve
     int width, height;
     long stepU, stepV;
     pictureGeometry(width, height, stepU, stepV);
-    int u0 = mode.marginX + (startX - mode.firstX) * sx;
-    int v0 = mode.marginY + (frameLine - mode.firstLine) * sy;
+    int64_t u0 = mode.marginX + (int64_t(startX) - mode.firstX) * sx;
+    int64_t v0 = mode.marginY + (int64_t(frameLine) - mode.firstLine) * sy;
     // Whole source pixels whose block lies inside the picture.
-    int first = u0 < 0 ? (-u0 + sx - 1) / sx : 0;
-    int last = width - u0 < 0 ? 0 : (width - u0) / sx;
+    int64_t first = u0 < 0 ? (-u0 + sx - 1) / sx : 0;
+    int64_t last = width - u0 < 0 ? 0 : (width - u0) / sx;
     if (last > count) last = count;
     if (first >= last) return;
     int rows = mode.filter == FilterScanlines ? 1 : sy;
     for (int k = 0; k < rows; k++) {
-        int v = v0 + k;
+        int64_t v = v0 + k;
         if (v < 0 || v >= height) continue;
-        uint8_t* target = pictureAddress(u0 + first * sx, v);
+        uint8_t* target = pictureAddress(int(u0 + first * sx), int(v));
         if (!target) continue;
-        for (int i = first; i < last; i++) {
+        for (int64_t i = first; i < last; i++) {
             Pixel value = convert(source[i]);
             for (int s = 0; s < sx; s++) {
                 std::memcpy(target, &value, sizeof value);
@@ -62,17 +62,21 @@ void blitFallbackLine(const uint8_t* pixels, int count, int startX, int frameLin
     const DisplayMode& mode = videoOutput.requestedMode;
     int sx = mode.scaleX < 1 ? 1 : mode.scaleX > 3 ? 3 : mode.scaleX;
     int sy = mode.scaleY < 1 ? 1 : mode.scaleY > 3 ? 3 : mode.scaleY;
-    int u0 = mode.marginX + (startX - mode.firstX) * sx;
-    int v0 = mode.marginY + (frameLine - mode.firstLine) * sy;
+    int64_t u0 = mode.marginX + (int64_t(startX) - mode.firstX) * sx;
+    int64_t v0 = mode.marginY + (int64_t(frameLine) - mode.firstLine) * sy;
     int rows = mode.filter == FilterScanlines ? 1 : sy;
+    // Only the source pixels that can reach the surface.
+    int64_t first = u0 < 0 ? -u0 / sx : 0;
+    int64_t last = (fallbackWidth - u0) / sx + 1;
+    if (last > count) last = count;
     for (int k = 0; k < rows; k++) {
-        int v = v0 + k;
+        int64_t v = v0 + k;
         if (v < 0 || v >= fallbackHeight) continue;
         uint16_t* row = videoOutput.fallbackSurface + v * fallbackWidth;
-        for (int i = 0; i < count; i++) {
+        for (int64_t i = first; i < last; i++) {
             uint16_t value = videoOutput.outputPalette16[pixels[i]];
             for (int s = 0; s < sx; s++) {
-                int u = u0 + i * sx + s;
+                int64_t u = u0 + i * sx + s;
                 if (u >= 0 && u < fallbackWidth) row[u] = value;
             }
         }

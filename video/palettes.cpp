@@ -46,7 +46,8 @@ void buildGammaTable(float gamma) {
             value = 255;
         } else {
             float curve = std::pow(float(i), gamma) * std::pow(255.0f, 1.0f - gamma);
-            value = curve >= 255.0f ? 255 : curve <= 0.0f ? 0 : int(curve);
+            // Extreme gammas give infinities or NaN: both end in the range.
+            value = !(curve > 0.0f) ? 0 : curve >= 255.0f ? 255 : int(curve);
         }
         gammaTable[i - gammaLow] = uint8_t(value);
     }
@@ -57,6 +58,7 @@ uint32_t rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 
 // The factors can push any product out of range; the table is addressed in
 // 64 bits and clamped, so no setting reads outside it.
 int64_t truncToInt(double value) {
+    if (value != value) return 0;
     if (value > 1e15) return int64_t(1e15);
     if (value < -1e15) return int64_t(-1e15);
     return int64_t(value);
@@ -157,10 +159,10 @@ void buildPairDistances() {
 }
 
 uint32_t desaturate(uint32_t colour, int percent) {
-    int r = colour >> 16 & 255, g = colour >> 8 & 255, b = colour & 255;
-    int y = (299 * r + 587 * g + 114 * b) / 1000;
-    int f = (100 - percent) * y;
-    auto channel = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    int64_t r = colour >> 16 & 255, g = colour >> 8 & 255, b = colour & 255;
+    int64_t y = (299 * r + 587 * g + 114 * b) / 1000;
+    int64_t f = (100 - int64_t(percent)) * y;
+    auto channel = [](int64_t v) { return int(v < 0 ? 0 : v > 255 ? 255 : v); };
     return rgb(channel((percent * r + f) / 100), channel((percent * g + f) / 100), channel((percent * b + f) / 100));
 }
 

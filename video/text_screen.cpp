@@ -2,6 +2,7 @@
 // and the cursor.
 #include "video/text_screen.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "shell/globals.h"
@@ -17,7 +18,7 @@ TextScreen::TextScreen(const uint8_t* characterRom) : font(characterRom) {
 }
 
 void TextScreen::putCell(int value, int column, int row) {
-    int cell = row * columns + column;
+    int64_t cell = int64_t(row) * columns + column;
     if (cell < 0 || cell >= cells) return;
     code[cell] = value;
     foreground[cell] = currentForeground;
@@ -33,12 +34,28 @@ void TextScreen::clear() {
 }
 
 void TextScreen::clearRect(int column, int row, int width, int height) {
+    if (!clip(column, row, width, height)) return;
     for (int r = row; r < row + height; r++)
-        for (int c = column; c < column + width; c++)
-            if (inside(c, r)) putCell(32, c, r);
+        for (int c = column; c < column + width; c++) putCell(32, c, r);
+}
+
+// Cuts a rectangle down to the screen; 0 when nothing of it is left.
+int TextScreen::clip(int& column, int& row, int& width, int& height) const {
+    int64_t left = column, top = row, right = int64_t(column) + width, bottom = int64_t(row) + height;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (right > columns) right = columns;
+    if (bottom > rows) bottom = rows;
+    if (left >= right || top >= bottom) return 0;
+    column = int(left);
+    row = int(top);
+    width = int(right - left);
+    height = int(bottom - top);
+    return 1;
 }
 
 void TextScreen::scrollUp(int column, int row, int width, int height) {
+    if (!clip(column, row, width, height)) return;
     for (int r = row; r < row + height - 1; r++) {
         for (int c = column; c < column + width; c++) {
             if (!inside(c, r) || !inside(c, r + 1)) continue;
@@ -52,6 +69,7 @@ void TextScreen::scrollUp(int column, int row, int width, int height) {
 }
 
 void TextScreen::scrollDown(int column, int row, int width, int height) {
+    if (!clip(column, row, width, height)) return;
     for (int r = row + height - 1; r > row; r--) {
         for (int c = column; c < column + width; c++) {
             if (!inside(c, r) || !inside(c, r - 1)) continue;
@@ -65,14 +83,20 @@ void TextScreen::scrollDown(int column, int row, int width, int height) {
 }
 
 void TextScreen::invertRect(int column, int row, int width, int height) {
+    if (!clip(column, row, width, height)) return;
     for (int r = row; r < row + height; r++)
-        for (int c = column; c < column + width; c++)
-            if (inside(c, r)) code[r * columns + c] ^= 0x80;
+        for (int c = column; c < column + width; c++) code[r * columns + c] ^= 0x80;
 }
 
-// Writes one code and moves on, wrapping past column 39.
-void TextScreen::putCode(int value, int& column, int& row) {
-    putCell(value & 0x1FF, column, row);
+// Writes one code and moves on, wrapping past column 39 (64-bit positions:
+// a caller's start far outside the screen writes nothing and cannot overflow).
+void TextScreen::putCode(int value, int64_t& column, int64_t& row) {
+    int64_t cell = row * columns + column;
+    if (cell >= 0 && cell < cells) {
+        code[cell] = value & 0x1FF;
+        foreground[cell] = currentForeground;
+        background[cell] = currentBackground;
+    }
     column++;
     if (column >= columns) {
         column = 0;
@@ -80,8 +104,8 @@ void TextScreen::putCode(int value, int& column, int& row) {
     }
 }
 
-int TextScreen::print(const char* text, int column, int row, int maxCharacters) {
-    int startColumn = column;
+int TextScreen::print(const char* text, int startColumn, int startRow, int maxCharacters) {
+    int64_t column = startColumn, row = startRow;
     int taken = 0;
     const signed char* p = reinterpret_cast<const signed char*>(text);
     while (*p && taken < maxCharacters) {
@@ -118,7 +142,8 @@ int TextScreen::print(const char* text, int column, int row, int maxCharacters) 
     return uint8_t(*p);
 }
 
-int TextScreen::printPetscii(const char* text, int column, int row, int maxCharacters) {
+int TextScreen::printPetscii(const char* text, int startColumn, int startRow, int maxCharacters) {
+    int64_t column = startColumn, row = startRow;
     int taken = 0;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
     while (*p && taken < maxCharacters) {
@@ -136,7 +161,8 @@ int TextScreen::printPetscii(const char* text, int column, int row, int maxChara
     return *p;
 }
 
-int TextScreen::printUppercase(const char* text, int column, int row, int maxCharacters) {
+int TextScreen::printUppercase(const char* text, int startColumn, int startRow, int maxCharacters) {
+    int64_t column = startColumn, row = startRow;
     int taken = 0;
     const signed char* p = reinterpret_cast<const signed char*>(text);
     while (*p && taken < maxCharacters) {
@@ -158,8 +184,9 @@ int TextScreen::printUppercase(const char* text, int column, int row, int maxCha
 
 void TextScreen::renderRows(int firstRow, int count) {
     if (!visible) return;
+    int column = 0, width = columns;
+    if (!clip(column, firstRow, width, count)) return;
     for (int row = firstRow; row < firstRow + count; row++) {
-        if (row < 0 || row >= rows) continue;
         for (int c = 0; c < columns; c++) {
             int cell = row * columns + c;
             int glyph = code[cell] & 0x1FF;

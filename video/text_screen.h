@@ -73,7 +73,8 @@ public:
 
 private:
     bool inside(int column, int row) const { return column >= 0 && column < columns && row >= 0 && row < rows; }
-    void putCode(int value, int& column, int& row);
+    void putCode(int value, int64_t& column, int64_t& row);
+    int clip(int& column, int& row, int& width, int& height) const;
 };
 
 // The one strip buffer all TextScreens share (320 x 8 colour indexes).

@@ -166,3 +166,38 @@ TEST_F(DisplayTest, FallbackSurfaceShowsThePicture) {
     EXPECT_EQ(videoOutput.fallbackSurface[0], border);
     EXPECT_EQ(videoOutput.fallbackSurface[100 * 384 + 200], background);
 }
+
+TEST_F(DisplayTest, HostileSettingsNeverReachOutsideATable) {
+    // Values a damaged or hostile C64.CFG could carry past its own checks.
+    const int extremes[] = {-2147483647 - 1, -1000000, -1, 0, 7, 1000000, 2147483647};
+    fakeModes() = {{320, 200, 60, FormatX8R8G8B8}, {640, 350, 70, FormatR5G6B5}, {1920, 1080, 60, FormatX1R5G5B5}};
+    TextScreen overlay(nullptr);
+    for (int value : extremes) {
+        SCOPED_TRACE(value);
+        config->SCREENROTATE = value;
+        config->SCREENFILTER = value & 3;
+        config->REFRESHRATE = value;
+        config->PALETTEMODE = value;
+        config->COLORSATURATION = value;
+        config->PALSATURATION = config->PALBRIGHTNESS = config->PALCONTRAST = config->PALGAMMA = value;
+        config->MENUCOLOR0 = config->MENUCOLOR1 = config->MENUCOLOR2 = value;
+        makeDisplay(value);
+        display->links.overlay = &overlay;
+        display->showSpeedometer(1);
+        display->skipFrames = value;
+        display->rebuildPalette();
+        for (int mode = 0; mode < display->modes.count(); mode++) {
+            display->setScreenMode(mode);
+            display->redrawFrame();
+            display->finishFrame();
+            overlay.messageBox("HOSTILE\nVALUES");
+            overlay.renderAll();
+            presentScreen();
+        }
+        overlay.print("x", value, value, value);
+        overlay.clearRect(value, value, value, value);
+        overlay.scrollUp(value, 0, 40, value);
+        overlay.invertRect(0, value, value, 3);
+        overlay.renderRows(value, value);
+    }
+}
