@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# window_test.sh VRN ROMFOLDER SENDCLOSE: runs under xvfb-run. The program is copied
+# window_test.sh VRN ROMFOLDER SENDCLOSE SENDDROP: runs under xvfb-run. The program is copied
 # into a folder of its own with the ROMs beside it, as a user installs it.
 set -u
 vrn="$1"
 roms="${VRN_ROMS:-$2}"
 sendClose="$3"
+sendDrop="$4"
 if [ ! -f "$roms/kernal.rom" ]; then
     if [ "${VRN_REQUIRE_ROMS:-0}" = 1 ]; then echo "ROMs missing in $roms"; exit 1; fi
     echo "ROMs not found in $roms: skipped"; exit 77
@@ -94,6 +95,21 @@ xdotool windowsize "$win" 600 "$height"
 sleep 1.5
 read width height < <(geometry)
 [ "$width" = 600 ] && [ "$height" = $((600 * 282 / 384 + bars)) ] || fail "a 600 wide view is $width x $((height - bars))"
+# A dropped snapshot goes to the session, which loads it at the next frame:
+# seen in the file's access time, where the file system keeps access times.
+cp "$work/snapshot.c64" "$work/dropped.c64"
+echo probe > "$work/probe"
+touch -a -d '2 days ago' "$work/dropped.c64" "$work/probe"
+before=$(stat -c %X "$work/dropped.c64")
+probeBefore=$(stat -c %X "$work/probe")
+cat "$work/probe" > /dev/null
+"$sendDrop" "$win" 100 100 "$work/dropped.c64" || fail "the view did not take the dropped file"
+sleep 2
+if [ "$(stat -c %X "$work/probe")" != "$probeBefore" ]; then
+    [ "$(stat -c %X "$work/dropped.c64")" != "$before" ] || fail "the dropped snapshot was not loaded"
+else
+    echo "access times are not kept here: only the drop itself is checked"
+fi
 "$sendClose" "$win" || fail "could not send the close message"
 waitForExit "the close box" "$work/out2.log"
 [ -f "$work/C64.CFG" ] || fail "C64.CFG was not written after the close box"
