@@ -213,6 +213,16 @@ TEST_F(VideoTest, ScaleFilterDrawsOnlyAtThePresent) {
         for (int r : {0, 1}) EXPECT_EQ(pixel(c, r), 0x102u);
 }
 
+TEST_F(VideoTest, FiltersAtScaleOneDrawLikeNone) {
+    for (int filter : {FilterScale, FilterAntialias}) {
+        useMode(384, 282, FormatX8R8G8B8, 0, filter, 1);
+        uint8_t p = 9;
+        blitIndexLine(&p, 1, 96, 16);
+        EXPECT_EQ(pixel(0, 0), 0x109u);
+        EXPECT_EQ(videoOutput.dirtyRect[0], -1);
+    }
+}
+
 TEST_F(VideoTest, ScaleRulesOnADiagonalAndOnClassBits) {
     struct Case {
         uint8_t e, b, d, f, h;
