@@ -57,6 +57,18 @@ TEST(ControlPorts, KeySetTakesTheKeyBeforeTheHotkeysAndKeyMap) {
     EXPECT_TRUE(r.links.keys.empty());
 }
 
+TEST(ControlPorts, KeySetTakesAKeyBeforeItsHotkey) {
+    PortRig r;
+    r.port(1, PortJoystick, 4);
+    r.handler.keySets[2][8] = 0x41;  // fire on F7
+    r.type({0x38, 0x41});             // Alt+F7 would advance port 1
+    r.handler.processFrameInput();
+    EXPECT_EQ(r.config.CONTROLPORT1, 1);
+    EXPECT_EQ(r.config.CONTROLPORT1MODE, 1);
+    EXPECT_EQ(r.handler.messageExpiry, 0u);
+    EXPECT_EQ(r.links.joystick[1], JoyFire);
+}
+
 TEST(ControlPorts, DiagonalsAndFireButtonsOfAKeySet) {
     PortRig r;
     r.port(0, PortJoystick, 2);  // Key-Set 1
