@@ -47,6 +47,12 @@ run_mode() {
         tries=$((tries + 1))
         [ $tries -lt 15 ] || { cat check.log; fail "$name: picture"; }
     done
+    if [ "$target" = root ]; then
+        # Full screen: the frame covers the whole screen.
+        local geometry
+        geometry=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+        [ "$geometry" = 1280x1024 ] || fail "$name: the window is $geometry, not the whole screen"
+    fi
     stop_program
 }
 
