@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "foundation/state_file.h"
 #include "video/screen_record.h"
 
 namespace {
 
+// Unique per process: the sanitized and the release suites run side by side.
 std::string tempPath(const char* name) {
-    return std::string(::testing::TempDir()) + "vic_state_" + name + ".c64";
+    return std::string(::testing::TempDir()) + "vic_state_" + std::to_string(getpid()) + "_" + name + ".c64";
 }
 
 // A frame with text, a mid-line border change, a sprite and a sprite change.
