@@ -25,7 +25,6 @@
 namespace {
 
 std::thread::id guiThread;
-std::atomic<int> emulationDone{0};
 
 // Status text is posted: the emulation thread never waits for the window.
 gboolean showStatusText(gpointer data) {
@@ -90,7 +89,6 @@ void emulationThreadMain(String folder, int argc, char** argv) {
     session->run();
     gSession = nullptr;
     delete session;
-    emulationDone.store(1);
     g_idle_add(emulationEnded, nullptr);
 }
 
