@@ -418,6 +418,29 @@ struct Core {
         write(target, v);
     }
 
+    // The last cycles at an effective address known in full: the read, the
+    // write, or the read, write-back of the old value and write of the new.
+    template <Op O>
+    VRN_HOT void atAddress(uint32_t address) {
+        constexpr OpClass K = classOf(O);
+        if constexpr (K == ReadClass) {
+            tickR();
+            readOp<O>(read(address));
+        } else if constexpr (K == WriteClass) {
+            tickW();
+            write(address, writeValue<O>());
+        } else {
+            tickR();
+            uint32_t v = read(address);
+            tickW();
+            dummyWrite(address, v);
+            uint32_t r = modify<O>(v);
+            tickW();
+            write(address, r);
+            combine<O>(r);
+        }
+    }
+
     // --- addressing modes x operation classes ---
     // Returns false only where the end-of-instruction step is skipped.
     template <Mode M, Op O>
@@ -492,23 +515,7 @@ struct Core {
             tickR();
             uint32_t lo = operand();
             tickR();
-            uint32_t address = lo | (operand() << 8);
-            if constexpr (K == ReadClass) {
-                tickR();
-                readOp<O>(read(address));
-            } else if constexpr (K == WriteClass) {
-                tickW();
-                write(address, writeValue<O>());
-            } else {
-                tickR();
-                uint32_t v = read(address);
-                tickW();
-                dummyWrite(address, v);
-                uint32_t r = modify<O>(v);
-                tickW();
-                write(address, r);
-                combine<O>(r);
-            }
+            atAddress<O>(lo | (operand() << 8));
             return true;
         } else {
             // AbsX, AbsY, IzX, IzY
@@ -542,50 +549,25 @@ struct Core {
             uint32_t unfixed = (base & 0xFF00) | (address & 0xFF);
             if constexpr (M == IzX) {
                 // (zp,X) has no indexing after the pointer.
-                if constexpr (K == ReadClass) {
-                    tickR();
-                    readOp<O>(read(address));
-                } else if constexpr (K == WriteClass) {
-                    tickW();
-                    write(address, writeValue<O>());
-                } else {
-                    tickR();
-                    uint32_t v = read(address);
-                    tickW();
-                    dummyWrite(address, v);
-                    uint32_t r = modify<O>(v);
-                    tickW();
-                    write(address, r);
-                    combine<O>(r);
-                }
+                atAddress<O>(address);
             } else if constexpr (K == ReadClass) {
                 tickR();
                 if (!crossed) {
                     readOp<O>(read(address));
                 } else {
                     dummyRead(unfixed);
-                    tickR();
-                    readOp<O>(read(address));
+                    atAddress<O>(address);
                 }
-            } else if constexpr (K == WriteClass) {
-                tickR();
-                dummyRead(unfixed);
-                tickW();
-                if constexpr (O == SHA || O == SHX || O == SHY || O == SHS)
-                    writeHigh<O>(base, index);
-                else
-                    write(address, writeValue<O>());
             } else {
+                // Stores and read-modify-writes read the unfixed address first.
                 tickR();
                 dummyRead(unfixed);
-                tickR();
-                uint32_t v = read(address);
-                tickW();
-                dummyWrite(address, v);
-                uint32_t r = modify<O>(v);
-                tickW();
-                write(address, r);
-                combine<O>(r);
+                if constexpr (O == SHA || O == SHX || O == SHY || O == SHS) {
+                    tickW();
+                    writeHigh<O>(base, index);
+                } else {
+                    atAddress<O>(address);
+                }
             }
             return true;
         }
