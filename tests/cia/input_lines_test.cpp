@@ -161,3 +161,26 @@ TEST_F(InputTest, SidAccessesClockTheChipUpToTheirCycle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputTest, HeldFireSchedulesTheNextLatchFromThePreviousPosition) {
+    m.setJoystick(0, 0x10);
+    deliver(in.joystickCy);
+    m.vic.mos6566VIC[0x13] = 0x40;
+    m.vic.mos6566VIC[0x14] = 0x21;
+    clock.startFrame();
+    EXPECT_EQ(in.lightPency, (0x40u * 1234 + 0x21u * 56) % m.cyclesFrame);
+    EXPECT_EQ(in.lightPenEnable, 1u);
+}
+
+TEST_F(InputTest, SoftResetKeepsThePendingMatrixHardResetClearsIt) {
+    m.setKey(key(3, 3, false, true));
+    m.softReset();
+    EXPECT_EQ(in.keyboardData1[3], uint8_t(~0x08));
+    EXPECT_EQ(in.keymatrix1[3], 0xFF) << "the live matrix is released";
+    m.hardReset();
+    EXPECT_EQ(in.keyboardData1[3], 0xFF);
+}
+
+}  // namespace

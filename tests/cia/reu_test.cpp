@@ -218,3 +218,31 @@ TEST_F(ReuTest, RestoreOfRandomStateIsCheckedOrRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReuTest, ImageLoadAndSaveMoveTheWholeMemoryAndAShortFileLeavesTheRest) {
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    for (uint32_t a = 0; a <= reu.mask; a++) reu.ram[a] = uint8_t(a * 7);
+    m.saveReuImage(f);
+    EXPECT_EQ(std::ftell(f), long(reu.mask) + 1);
+    std::rewind(f);
+    for (uint32_t a = 0; a <= reu.mask; a++) reu.ram[a] = 0;
+    m.loadReuImage(f);
+    EXPECT_EQ(reu.ram[12345], uint8_t(12345 * 7));
+    FILE* shortFile = std::tmpfile();
+    const uint8_t few[3] = {1, 2, 3};
+    std::fwrite(few, 1, 3, shortFile);
+    std::rewind(shortFile);
+    m.loadReuImage(shortFile);
+    EXPECT_EQ(reu.ram[2], 3);
+    EXPECT_EQ(reu.ram[3], uint8_t(3 * 7)) << "the rest as it was";
+    m.reuSetEnabled(0);
+    m.loadReuImage(f);                               // off: nothing happens
+    m.loadReuImage(nullptr);
+    std::fclose(shortFile);
+    std::fclose(f);
+}
+
+}  // namespace
