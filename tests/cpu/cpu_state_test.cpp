@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "foundation/state_file.h"
 #include "tests/cpu/cpu_bench.h"
@@ -55,4 +57,49 @@ TEST(CpuState, SavedProcessorContinuesAfterReload) {
     loaded.step();
     EXPECT_EQ(loaded.regs().X, 0x36);
     EXPECT_EQ(loaded.regs().PC, 0x2002);
+}
+
+// A damaged section (cut anywhere, bytes changed) loads without reading out of
+// bounds, and the machine still runs afterwards.
+TEST(CpuState, DamagedSectionsLoadSafely) {
+    std::string base = (std::filesystem::temp_directory_path() /
+                        ("vrn_cpu_fuzz_" + std::to_string(::getpid()))).string();
+    std::string good = base + "_good.c64";
+    std::string bad = base + "_bad.c64";
+    {
+        CpuBench saved;
+        StateWriter w(good.c_str());
+        saved.c64->cpu.saveState(w);
+        ASSERT_EQ(w.close(), 1);
+    }
+    std::vector<uint8_t> bytes;
+    {
+        FILE* f = std::fopen(good.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        int c;
+        while ((c = std::fgetc(f)) != EOF)
+            bytes.push_back(uint8_t(c));
+        std::fclose(f);
+    }
+    std::mt19937 random(1234);
+    CpuBench loaded;
+    for (int round = 0; round < 40; round++) {
+        std::vector<uint8_t> damaged = bytes;
+        damaged.resize(random() % (bytes.size() + 1));
+        for (int k = 0; k < 8 && !damaged.empty(); k++)
+            damaged[random() % damaged.size()] = uint8_t(random());
+        FILE* f = std::fopen(bad.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(damaged.data(), 1, damaged.size(), f);
+        std::fclose(f);
+        StateReader r(bad.c_str());
+        EXPECT_EQ(loaded.c64->cpu.loadState(r), 1);
+        for (int n = 0; n < CPU6510::colorRamSize; n++)
+            ASSERT_LE(loaded.c64->colorRamCells[n], 0x0Fu);
+        for (uint32_t a = 0; a < 0x10000; a++)
+            ASSERT_LE(loaded.c64->ramCells[a], 0xFFu);
+        loaded.c64->runUntil(0);
+    }
+    std::remove(good.c_str());
+    std::remove(bad.c_str());
 }
