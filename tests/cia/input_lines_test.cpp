@@ -46,14 +46,13 @@ TEST_F(InputTest, TwoKeysInOneFrameReachTheMatrixAtTheSameCycle) {
     uint32_t f = m.frameCounter;
     uint32_t expect = (f * f * 0x12345678u) % m.cyclesFrame;
     EXPECT_EQ(t, expect > m.cycle ? expect : expect + m.cyclesFrame);
-    if (t < m.cyclesFrame) {
-        clock.runTo(t - 1);
-        EXPECT_EQ(in.keymatrix1[1], 0xFFu);
-        clock.runTo(t);
-        EXPECT_EQ(in.keymatrix1[1], uint8_t(~0x04));
-        EXPECT_EQ(in.keymatrix1[3], uint8_t(~0x10));
-        EXPECT_EQ(in.keymatrix2[2], uint8_t(~0x02));
-    }
+    t = clock.bringIntoFrame(in.keyboardCy);
+    clock.runTo(t - 1);
+    EXPECT_EQ(in.keymatrix1[1], 0xFFu);
+    clock.runTo(t);
+    EXPECT_EQ(in.keymatrix1[1], uint8_t(~0x04));
+    EXPECT_EQ(in.keymatrix1[3], uint8_t(~0x10));
+    EXPECT_EQ(in.keymatrix2[2], uint8_t(~0x02));
 }
 
 TEST_F(InputTest, InputCycleAlreadyPassedLandsInTheNextFrame) {
