@@ -101,6 +101,42 @@ TEST(VicTiming, BadLinesOfYScroll3StopTheProcessorFromCycle11To53) {
     EXPECT_EQ(lines, expected);
 }
 
+TEST(VicTiming, BadLineTakeoverWaitsForTheFirstReadCycle) {
+    // INC $DE00 has two write cycles in a row: met at line cycle 11, the bad
+    // line takes the bus at the next read cycle, so it costs 41 to 43 cycles.
+    // Streams of INC $DE00 with a filler (NOP, BIT $EA, NOP NOP) meet line
+    // cycle 11 in different cycles of their pattern on different bad lines.
+    struct Filler {
+        std::vector<uint8_t> bytes;
+        uint32_t cycles;
+    };
+    const Filler fillers[] = {{{0xEA}, 8}, {{0x24, 0xEA}, 9}, {{0xEA, 0xEA}, 10}};
+    std::set<uint32_t> seen;
+    for (const Filler& f : fillers) {
+        Rig r;
+        r.poke(0x0900, {0xA9, 0x1B, 0x8D, 0x11, 0xD0, 0x4C, 0x00, 0x10});
+        const uint32_t step = 3 + uint32_t(f.bytes.size());
+        uint32_t at = 0x1000;
+        for (; at + 2 * step < 0x9000; at += step) {
+            r.poke(at, {0xEE, 0x00, 0xDE});
+            for (size_t i = 0; i < f.bytes.size(); i++) r.c64->ramCells[at + 3 + i] = f.bytes[i];
+        }
+        r.poke(at, {0x4C, 0x00, 0x10});
+        r.frames(3);
+        int badLines = 0;
+        for (const Rig::Gap& g : r.gaps(r.c64->frameCounter - 1, f.cycles)) {
+            if (g.stolen < 30) continue;
+            badLines++;
+            EXPECT_GE(g.stolen, 41u);
+            EXPECT_LE(g.stolen, 43u);
+            EXPECT_GE(g.after.lineCycle, 54u);
+            seen.insert(g.stolen);
+        }
+        EXPECT_EQ(badLines, 25) << f.cycles;
+    }
+    EXPECT_EQ(seen, (std::set<uint32_t>{41, 42, 43}));
+}
+
 TEST(VicTiming, AReadAtLineCycle11ResumesAtCycle54) {
     // Whatever the phase of the stream, the read due at line cycle 11 of a bad
     // line is performed at 54.
