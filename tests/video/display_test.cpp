@@ -201,3 +201,47 @@ TEST_F(DisplayTest, HostileSettingsNeverReachOutsideATable) {
         overlay.renderRows(value, value);
     }
 }
+
+TEST_F(DisplayTest, PalBlendPathInSixteenAndFifteenBitModes) {
+    config->PALETTEMODE = 1;
+    fakeModes() = {{640, 480, 60, FormatX1R5G5B5}, {640, 480, 60, FormatR5G6B5}};
+    makeDisplay(0);
+    uint8_t uniform[3 * 16];
+    for (uint8_t& p : uniform) p = 6;
+    uint16_t expected15[3 * 16], expected16[3 * 16];
+    renderPalLine15(uniform, 16, expected15, 16, 16, 3);
+    renderPalLine16(uniform, 16, expected16, 16, 16, 3);
+    display->setScreenMode(3);  // 640x480x15
+    ASSERT_EQ(videoOutput.requestedMode.format, FormatX1R5G5B5);
+    display->redrawFrame();
+    EXPECT_EQ(framePixel(300, 150), expected15[16 + 8]);
+    display->setScreenMode(4);  // 640x480x16
+    ASSERT_EQ(videoOutput.requestedMode.format, FormatR5G6B5);
+    display->redrawFrame();
+    EXPECT_EQ(framePixel(300, 150), expected16[16 + 8]);
+}
+
+namespace {
+ScreenRecord* recordForRun = nullptr;
+void changeBorderToRed() {
+    for (ScreenRecord::Half& h : recordForRun->half) h.mos6566VICcopy[0x20] = 2;
+}
+}  // namespace
+
+TEST_F(DisplayTest, BlendedGrabHoldsTwoFramesInTheNibbles) {
+    recordForRun = record.get();
+    DisplayMachine machine;
+    machine.record = record.get();
+    machine.runFrame = changeBorderToRed;
+    display = std::make_unique<Display>(0, machine);
+    gDisplay = display.get();
+    display->grabBlendedFrames();
+    EXPECT_EQ(display->frameBufferPixels()[20 * 504 + 100], 16 * 2 + 14);  // border: red after light blue
+    EXPECT_EQ(display->frameBufferPixels()[100 * 504 + 300], 16 * 6 + 6);
+    display->grabNextBlendedFrame();
+    EXPECT_EQ(display->frameBufferPixels()[20 * 504 + 100], 16 * 2 + 2);
+    // Shown through the blend palette: the mean of the two colours.
+    display->rebuildBlendPalette();
+    display->redrawFrame();
+    EXPECT_EQ(framePixel(100, 100), basePalette[2]);
+}
