@@ -46,17 +46,31 @@ xdotool mousemove --window "$win" 14 10 click 1
 sleep 1
 opened=$(visible)
 [ "$opened" -gt "$before" ] || fail "clicking File opened no menu ($before -> $opened windows)"
-# State > Save... through the keyboard: three menus to the right, the fourth item.
-xdotool key Right Right Right Down Down Down Down Return
-sleep 2
-dialog=$(xdotool search --onlyvisible --name "^Save\.\.\.$" 2>/dev/null | head -1)
-[ -n "$dialog" ] || fail "State > Save... opened no file dialog"
-xdotool windowfocus --sync "$dialog" 2>/dev/null
-xdotool type --delay 20 "$work/snapshot"
-sleep 1   # the name entry's completion settles
-xdotool key Return
-for i in $(seq 1 50); do [ -e "$work/snapshot.c64" ] && break; sleep 0.2; done
-[ -e "$work/snapshot.c64" ] || { ls "$work"; cat "$work/out.log"; fail "the save dialog did not lead to snapshot.c64 (default extension)"; }
+xdotool key Escape
+sleep 0.5
+# State > Save... through the keyboard: three menus to the right, the fourth
+# item; a name without extension gets ".c64". Tried again while the
+# emulation is still starting (a request before it exists does nothing).
+saveSnapshot() {
+    xdotool mousemove --window "$win" 14 10 click 1
+    sleep 1
+    xdotool key Right Right Right Down Down Down Down Return
+    sleep 2
+    local dialog
+    dialog=$(xdotool search --onlyvisible --name "^Save\.\.\.$" 2>/dev/null | head -1)
+    [ -n "$dialog" ] || fail "State > Save... opened no file dialog"
+    xdotool windowfocus --sync "$dialog" 2>/dev/null
+    xdotool type --delay 20 "$work/snapshot"
+    sleep 1   # the name entry's completion settles
+    xdotool key Return
+    for i in $(seq 1 50); do [ -e "$work/snapshot.c64" ] && return 0; sleep 0.2; done
+    return 1
+}
+saved=0
+for attempt in 1 2 3; do
+    if saveSnapshot; then saved=1; break; fi
+done
+[ $saved = 1 ] || { ls "$work"; cat "$work/out.log"; fail "the save dialog did not lead to snapshot.c64 (default extension)"; }
 
 # Help > About Varno...: the start-up log in a box of its own.
 xdotool mousemove --window "$win" 14 10 click 1
