@@ -246,11 +246,13 @@ void cellPixels(uint8_t out[8], uint32_t mode, uint32_t display, uint32_t v, uin
 }  // namespace
 
 void ScreenRecord::fillBorder(int pixel, int count) {
+    if (!painting) return;
     const uint8_t c = low(screenBorderColor);
     for (int i = 0; i < count; i++) screen[pixel + i] = c;
 }
 
 void ScreenRecord::fillBackground(int pixel, int count) {
+    if (!painting) return;
     uint8_t c;
     switch (screenGfxMode & 7) {
     case 2: c = uint8_t((screenLastChar & 15) | pixelBackground); break;
@@ -276,12 +278,14 @@ void ScreenRecord::drawCells(int count, int pixel, int firstCell) {
             screenLastColor = 0;
             screenLastData = screenIdleGfx & 0xFF;
         }
-        cellPixels(screen + pixel + 8 * n, screenGfxMode & 7, screenGfxEnable, screenLastChar,
+        if (painting)
+            cellPixels(screen + pixel + 8 * n, screenGfxMode & 7, screenGfxEnable, screenLastChar,
                    screenLastColor, screenLastData, screenBackColor);
     }
 }
 
 void ScreenRecord::drawPartialCell(int count, int pixel) {
+    if (!painting) return;
     const uint32_t mode = screenGfxMode & 7;
     if (mode >= 5 || (!screenGfxEnable && mode == 2)) return;  // keep the earlier cell's pixels
     uint8_t cell[8];
@@ -294,6 +298,7 @@ void ScreenRecord::drawPartialCell(int count, int pixel) {
 
 void ScreenRecord::drawLine(int paint) {
     if (screenNew) startFrame();
+    painting = paint;
     const uint32_t base = screenCycle;
     const int lineCycles = int(cyclesLine);
     for (int lc = 0; lc < lineCycles; lc++) {

@@ -232,5 +232,5 @@ private:
     void paintSprite(int sprite, int x, int count);
     uint32_t lastCellColour(int bitIndex) const;
 
-    int lineHasChanges = 0;
+    int painting = 1;  // 0 while skipLine walks a line without writing pixels
 };

@@ -3,6 +3,7 @@
 // record's bounded appends keep room for the log's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -36,7 +37,7 @@ std::unique_ptr<ScreenRecord> recordedFrame() {
     at = rec->appendChange(0, at, 0x33 * 63, changeIdleToDisplay, 0);
     at = rec->appendChange(0, at, 0x33 * 63 + 13, changeNextRow, 0);
     at = rec->appendChange(0, at, 0x80 * 63 + 30, changeBorderColor, 2);
-    at = rec->appendChange(0, at, 0xF0 * 63 + 20, changeBackground0, 3);
+    at = rec->appendChange(0, at, 0xF1 * 63 + 20, changeBackground0, 3);
     rec->closeChangeLog(0, at);
     for (int c = 0; c < 40; c++) {
         h.memVicCharDmaData[80 + c] = uint32_t(c * 3);
@@ -182,6 +183,29 @@ TEST(ScreenRecordBounds, FullChangeLogDropsAndKeepsItsEnd) {
     EXPECT_EQ(rec.half[0].memGfxSaveData[ScreenRecord::changeLogEntries - 1].cycle, ScreenRecord::endOfLog);
     for (int l = 0; l < 312; l++) rec.renderLine();
     EXPECT_GE(ScreenRecord::charRows, 201);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScreenRecordSkip, SkippedLinesAdvanceLikeRenderedOnes) {
+    auto full = recordedFrame();
+    auto skipping = recordedFrame();
+    for (int frame = 0; frame < 2; frame++) {
+        for (uint32_t l = 0; l < full->linesFrame; l++) {
+            PixelByte* a = full->renderLine();
+            // Every third line skipped, among them the lines of the sprite's x
+            // change and of the background change.
+            if (l % 3 == 1) {
+                skipping->skipLine();
+                continue;
+            }
+            PixelByte* b = skipping->renderLine();
+            ASSERT_TRUE(std::equal(a, a + full->pixelsLine, b)) << "frame " << frame << " line " << l;
+        }
+    }
+    EXPECT_EQ(skipping->framesRendered(), 2);
 }
 
 }  // namespace
