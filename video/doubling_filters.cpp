@@ -79,28 +79,27 @@ void antialiasBlock(const Pixel* palette, const Channels& c, uint8_t e8, uint8_t
     }
 }
 
-template <class Pixel>
-void filterPass(const Pixel* palette, const Channels& c, bool antialias) {
+// One straight loop per format, scale and rule (the rotation is in the
+// buffer steps).
+template <class Pixel, int scale, bool antialias>
+void filterPass(const Pixel* palette, const Channels& c) {
     int* dirty = videoOutput.dirtyRect;
-    if (dirty[0] < 0 || !videoOutput.filterIndexBuffer) return;
     const DisplayMode& mode = videoOutput.requestedMode;
-    int scale = mode.scaleX;
-    if (scale < 2 || scale > 3 || !videoOutput.lockedBits) return;
     int width, height;
     long stepU, stepV;
     pictureGeometry(width, height, stepU, stepV);
     for (int y = dirty[0]; y < dirty[1]; y++) {
+        int v = mode.marginY + (y - mode.firstLine) * mode.scaleY;
         for (int x = dirty[2]; x < dirty[3]; x++) {
             const uint8_t* centre = cell(y, x);
             Pixel block[9];
-            if (antialias)
+            if constexpr (antialias)
                 antialiasBlock(palette, c, centre[0], centre[-guardedColumns], centre[-1], centre[1],
                                centre[guardedColumns], scale, block);
             else
                 scaleBlock(palette, centre[0], centre[-guardedColumns], centre[-1], centre[1],
                            centre[guardedColumns], scale, block);
             int u = mode.marginX + (x - mode.firstX) * scale;
-            int v = mode.marginY + (y - mode.firstLine) * mode.scaleY;
             if (u >= 0 && v >= 0 && u + scale <= width && v + scale <= height) {
                 uint8_t* row = pictureAddress(u, v);
                 for (int j = 0; j < scale; j++, row += stepV) {
@@ -118,15 +117,25 @@ void filterPass(const Pixel* palette, const Channels& c, bool antialias) {
             }
         }
     }
-    dirty[0] = -1;
 }
 
-void runFilter(bool antialias) {
-    switch (videoOutput.requestedMode.format) {
-    case FormatX1R5G5B5: filterPass(videoOutput.outputPalette15, channels15, antialias); break;
-    case FormatR5G6B5: filterPass(videoOutput.outputPalette16, channels16, antialias); break;
-    case FormatX8R8G8B8: filterPass(videoOutput.outputPalette32, channels32, antialias); break;
-    default: break;
+template <class Pixel, bool antialias>
+void filterByScale(const Pixel* palette, const Channels& c) {
+    if (videoOutput.requestedMode.scaleX == 2)
+        filterPass<Pixel, 2, antialias>(palette, c);
+    else if (videoOutput.requestedMode.scaleX == 3)
+        filterPass<Pixel, 3, antialias>(palette, c);
+}
+
+template <bool antialias>
+void runFilter() {
+    if (videoOutput.dirtyRect[0] >= 0 && videoOutput.filterIndexBuffer && videoOutput.lockedBits) {
+        switch (videoOutput.requestedMode.format) {
+        case FormatX1R5G5B5: filterByScale<uint16_t, antialias>(videoOutput.outputPalette15, channels15); break;
+        case FormatR5G6B5: filterByScale<uint16_t, antialias>(videoOutput.outputPalette16, channels16); break;
+        case FormatX8R8G8B8: filterByScale<uint32_t, antialias>(videoOutput.outputPalette32, channels32); break;
+        default: break;
+        }
     }
     videoOutput.dirtyRect[0] = -1;
 }
@@ -159,8 +168,8 @@ void storeFilterLine(const uint8_t* pixels, int count, int startX, int frameLine
     }
 }
 
-void scaleFilter() { runFilter(false); }
-void antialiasFilter() { runFilter(true); }
+void scaleFilter() { runFilter<false>(); }
+void antialiasFilter() { runFilter<true>(); }
 
 void releaseFilterBuffer() {
     std::free(videoOutput.filterIndexBuffer);
