@@ -97,6 +97,10 @@ public:
     uint32_t addr = 0;          // address of the write in progress
     uint32_t cyleft = 0;        // the countdown around read, fetch and trap calls
     uint32_t lastReadData = 0;  // the opcode byte latched by RequestLatchOpcode
+    // 1 when the run stopped right after a taken branch within its page or a
+    // BRK with an interrupt check raised too late for them: the next run
+    // serves it after its first instruction, as an unbroken run would.
+    uint32_t interruptDeferred = 0;
 
     const TagMap* tagMap = nullptr;
     C64* const machine;

@@ -238,13 +238,29 @@ struct Core {
             return cpu.colorRam[(pc - 0xD800) & 0x3FF];
         return 0xFF;
     }
+    // A taken branch within its page and BRK end without the step between
+    // instructions unless a request was pending by their noted cycle; a later
+    // interrupt check waits for the end of the next instruction. When only the
+    // stop was pending, the run still stops here, and that interrupt is held
+    // over the stop, so where a run ends changes nothing.
+    bool pollsAfter(uint32_t requested) {
+        if ((requested & ~uint32_t(RequestStop)) != 0)
+            return true;
+        if (requested == 0)
+            return false;
+        if (cpu.exception & RequestInterrupt)
+            cpu.interruptDeferred = 1;
+        return true;
+    }
+
     // The requests served between instructions; true when the run stops.
     bool endOfInstruction() {
         if (cpu.exception & RequestLatchOpcode) {
             cpu.lastReadData = peekOpcode();
             cpu.exception &= ~uint32_t(RequestLatchOpcode);
         }
-        serveInterrupts();
+        if (!cpu.interruptDeferred)
+            serveInterrupts();
         if (cpu.exception & RequestPcWrap) {
             pc &= 0xFFFF;
             cpu.exception &= ~uint32_t(RequestPcWrap);
@@ -467,13 +483,13 @@ struct Core {
             uint32_t offset = operand();
             if (!condition<O>())
                 return true;
-            bool requested = cpu.exception != 0;
+            uint32_t requested = cpu.exception;
             uint32_t target = pc + uint32_t(int32_t(int8_t(offset)));
             tickR();
             dummyRead(pc);
             if ((target >> 8) == (pc >> 8)) {
                 pc = target;
-                return requested;
+                return pollsAfter(requested);
             }
             tickR();
             dummyRead((pc & 0xFF00) | (target & 0xFF));
@@ -618,14 +634,14 @@ struct Core {
             push(status(0x10));
             cpu.irqenable = 0;
             i = 4;
-            bool requested = cpu.exception != 0;
+            uint32_t requested = cpu.exception;
             tickR();
             if (!cpu.nmi)
                 cpu.exception &= ~uint32_t(RequestInterrupt);
             lo = read(0xFFFE);
             tickR();
             pc = lo | (read(0xFFFF) << 8);
-            return requested;
+            return pollsAfter(requested);
         } else if constexpr (O == JSR) {
             pc++;
             tickR();
@@ -729,9 +745,14 @@ inline bool executeOpcode(Core& c) {
 
 uint32_t CPU6510::run(uint32_t countdown) {
     Core c(*this, countdown);
-    if (exception & RequestReset)
+    if (exception & RequestReset) {
+        interruptDeferred = 0;
         c.reset();
-    c.serveInterrupts();
+    }
+    if (interruptDeferred)
+        interruptDeferred = 0;      // served after this run's first instruction
+    else
+        c.serveInterrupts();
     for (;;) {
         c.tickR();
         uint32_t opcode = c.fetch(c.pc);

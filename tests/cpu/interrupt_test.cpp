@@ -242,3 +242,32 @@ TEST(Interrupts, IrqArrivingDuringSeiAndCli) {
         EXPECT_EQ(b.pushedPc(), c.pushed) << "IRQ raised in cycle " << c.cycle;
     }
 }
+
+// Where a run ends must not move an interrupt: stopping after a taken branch
+// (or BRK) keeps a check raised in its last cycles for after the next
+// instruction, as in one unbroken run.
+TEST(Interrupts, RunBoundaryAfterABranchDoesNotAdvanceTheInterrupt) {
+    for (bool stepped : {false, true}) {
+        IrqBench b;
+        b.poke(0x2000, {0xD0, 0x02, 0xEA, 0xEA, 0xEA, 0xEA, 0xEA});    // BNE +2
+        b.start(0x2000, 0, 0, 0, 0x20);
+        b.c64->cpu.irq = 1;
+        b.checkInCycle(3);
+        if (stepped) {
+            EXPECT_EQ(b.step(), 3u);                   // the branch alone
+            EXPECT_EQ(b.regs().PC, 0x2004);
+        }
+        b.runFor(20);
+        EXPECT_EQ(b.pushedPc(), 0x2005) << (stepped ? "stepped" : "one run");
+    }
+    IrqBench b;
+    b.poke(0x2000, 0x00);                              // BRK to $3000
+    b.start(0x2000, 0, 0, 0, 0x20);
+    b.c64->cpu.irq = 1;
+    b.checkInCycle(7);                                 // after BRK's own clear
+    EXPECT_EQ(b.step(), 7u);
+    EXPECT_EQ(b.regs().PC, 0x3000);
+    b.runFor(20);
+    // Served after the handler's first instruction, not before it.
+    EXPECT_EQ(b.pushedPc(), 0x3001);
+}
