@@ -18,6 +18,8 @@ InputHandler::InputHandler(Configuration& config, KeyTranslator& keys, InputLink
     for (int j = 0; j < 2; j++)
         for (int k = 0; k < 8; k++)
             specialButtons[j][k] = ConfigTables::specialButtons[j][k];
+    for (int64_t& t : keyChangeTime)
+        t = INT64_MIN / 2;  // long ago
 }
 
 InputHandler::~InputHandler() = default;
@@ -66,10 +68,49 @@ void InputHandler::sendInjectedKey() {
     injectedWait = 1;
 }
 
+// The machine takes key changes at one cycle of each frame, and that cycle
+// moves from frame to frame; the KERNAL looks at the keyboard 60 times a
+// second. A press and its release sent in one frame would cancel out before
+// any scan, and even in neighbouring frames they can land a few cycles
+// apart. So a change of a C64 key goes out only when it reaches the machine
+// at least a frame's length of cycles after that key's last change (more
+// than the time between two scans); until then it waits, and the events
+// behind it wait too, keeping their order. Fast typing is then taken at the
+// pace the machine can read it, with nothing lost.
+int InputHandler::keyChangeTooSoon(unsigned code) {
+    // While paused the machine's cycles stand still, so nothing would ever
+    // become due; the keys go to its lines as they come.
+    const int key = mapKeyEvent(code);
+    if (key < 0 || paused)
+        return 0;
+    // A reset or a loaded snapshot starts the machine's frames again: a
+    // change from before it is no reason to wait.
+    const int64_t since = links.keyEventTime() - keyChangeTime[key & 0x77];
+    return since >= 0 && since < links.cyclesPerFrame();
+}
+
+void InputHandler::takeKeyEvent(int& code, int& character) {
+    if (heldCode < 0) {
+        KeyEvent e;
+        keys.nextKeyEvent(&e);
+        heldCode = e.code;
+        heldCharacter = e.character;
+    }
+    if (heldCode >= 0 && keyChangeTooSoon(unsigned(heldCode))) {
+        code = character = -1;
+        return;
+    }
+    code = heldCode;
+    character = heldCharacter;
+    heldCode = -1;
+}
+
 void InputHandler::mapKeyAndRestore(unsigned code) {
     const int key = mapKeyEvent(code);
-    if (key >= 0)
+    if (key >= 0) {
         links.setKey(key);
+        keyChangeTime[key & 0x77] = links.keyEventTime();
+    }
     // A short tap of Page Up is RESTORE; a longer hold does nothing.
     if (code == 0xE049) {
         if (restoreHoldCount == 0)
@@ -130,12 +171,14 @@ void InputHandler::processFrameInput() {
     if (restoreHoldCount)
         restoreHoldCount++;
     for (int turn = 0; turn < 10; turn++) {
-        KeyEvent e;
-        keys.nextKeyEvent(&e);
-        if (e.code < 0 && turn > 0)
+        int code, character;
+        takeKeyEvent(code, character);
+        if (code < 0 && turn > 0)
             break;
-        int code = e.code < 0 ? 0 : e.code;
-        const int character = e.character < 0 ? 0 : e.character;
+        if (code < 0)
+            code = character = 0;
+        if (character < 0)
+            character = 0;
         if (turn == 0 && code == 0)
             sendInjectedKey();
 

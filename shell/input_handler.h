@@ -44,6 +44,9 @@ public:
     virtual void cartridgeFreeze() = 0;
     virtual int cyclesPerFrame() = 0;
     virtual int driveCount() = 0;
+    // The machine cycle, counted on from frame to frame, at which a key change
+    // sent now reaches the keyboard lines.
+    virtual int64_t keyEventTime() = 0;
     // The overlay and the display.
     virtual void messageBox(const char* text) = 0;  // framed, presented
     virtual void shortDelay() = 0;                  // 0.6 s
@@ -176,6 +179,11 @@ public:
     std::atomic<int>& repaintRequest;
     int multiPlayEnd = 0, captureToPlayValues = 0;
     int paused = 0, blendView = 0;
+    // A key event that must wait before it goes to the C64 keyboard; the
+    // events behind it wait with it. -1 = none.
+    int heldCode = -1, heldCharacter = 0;
+    // When each matrix key (by row * 16 + column) last changed.
+    int64_t keyChangeTime[128];
     Calibration calibration[2];
     int keySets[3][kKeySetBindings];
     int specialButtons[2][8];
@@ -186,6 +194,12 @@ public:
 
 private:
     // input_handler.cpp
+    // The turn's event: the held one first, or the next from the translator;
+    // code -1 while the held one must still wait.
+    void takeKeyEvent(int& code, int& character);
+    // 1 when the code would change a C64 key again before a keyboard scan of
+    // the running program can have seen its last change.
+    int keyChangeTooSoon(unsigned code);
     int plainCommand(int code);
     // The key map step and the Page Up RESTORE step for one key event.
     void mapKeyAndRestore(unsigned code);

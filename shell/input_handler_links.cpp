@@ -126,6 +126,7 @@ public:
     void cartridgeFreeze() override { Cartridge::handleSignal(*gC64, CartridgeFreeze); }
     int cyclesPerFrame() override { return gC64->getCyclesPerFrame(); }
     int driveCount() override { return gC64->getDriveCount(); }
+    int64_t keyEventTime() override { return gC64 ? machineKeyEventTime(*gC64) : 0; }
 
     void messageBox(const char* text) override { overlay->messageBox(text); }
     void shortDelay() override { overlay->shortDelay(); }
@@ -279,6 +280,12 @@ private:
 };
 
 }  // namespace
+
+int64_t machineKeyEventTime(const C64& machine) {
+    const uint32_t pending = machine.input.keyboardCy;
+    const uint32_t at = pending != idleEvent ? pending : machine.input.inputEventCycle();
+    return int64_t(machine.frameCounter) * machine.getCyclesPerFrame() + at;
+}
 
 InputLinks& programInputLinks() {
     static ProgramLinks* links = new ProgramLinks;

@@ -1,7 +1,9 @@
 // The input handler's links to the program's own objects (the machine, the
 // display and its overlay screen, sound, menu, monitor, media and session).
 #pragma once
+#include <cstdint>
 
+class C64;
 class InputLinks;
 
 // input_handler_links.cpp
@@ -9,3 +11,7 @@ class InputLinks;
 // the character set "char.rom") and hands it to the display together with the
 // timed-message hook.
 InputLinks& programInputLinks();
+// When a key change sent to the machine now reaches its keyboard lines: the
+// pending keyboard event's cycle, or the cycle the next one would get,
+// counted on from frame to frame.
+int64_t machineKeyEventTime(const C64& machine);

@@ -49,6 +49,20 @@ grep -q "^PRINT 6\*7$" screen.txt || fail "the typed line is not on the screen"
 grep -A1 "^PRINT 6\*7$" screen.txt | grep -q "^ 42$" || fail "no 42 under the line"
 echo "typed line gives 42"
 
+# Typed as fast as xdotool can: presses and releases come far quicker than
+# the KERNAL scans the keyboard, yet the whole line arrives, doubled letters
+# too. The Return makes it a program line, so no output follows it.
+fast="10 rem hello bookkeeper 1100223344 xyz"
+xdotool type "$fast"
+xdotool key Return
+arrived=0
+for _ in $(seq 1 20); do
+    sleep 0.5
+    text && grep -q "^${fast^^}$" screen.txt && { arrived=1; break; }
+done
+[ "$arrived" = 1 ] || fail "fast typing lost keys: expected ${fast^^}"
+echo "a fast-typed line arrives whole"
+
 # Alt+K, the key picker: down to the SHIFT page, whose first key is "!".
 xdotool key --delay 200 alt+k
 sleep 1

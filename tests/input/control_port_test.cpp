@@ -53,7 +53,7 @@ TEST(ControlPorts, KeySetTakesTheKeyBeforeTheHotkeysAndKeyMap) {
     PortRig r;
     r.port(1, PortJoystick, 4);
     r.type({0xE048, 0xE0C8});  // Crsr Up: on the key map it would be CRSR DOWN + SHIFT
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_TRUE(r.links.keys.empty());
 }
 
@@ -62,7 +62,7 @@ TEST(ControlPorts, KeySetTakesAKeyBeforeItsHotkey) {
     r.port(1, PortJoystick, 4);
     r.handler.keySets[2][8] = 0x41;  // fire on F7
     r.type({0x38, 0x41});             // Alt+F7 would advance port 1
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.config.CONTROLPORT1, 1);
     EXPECT_EQ(r.config.CONTROLPORT1MODE, 1);
     EXPECT_EQ(r.handler.messageExpiry, 0u);

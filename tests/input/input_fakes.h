@@ -44,6 +44,9 @@ struct FakeLinks : InputLinks {
     void cartridgeFreeze() override { log.push_back("freeze"); }
     int cyclesPerFrame() override { return 19656; }
     int driveCount() override { return drives; }
+    // The machine's key-event clock: tests move it on a frame at a time.
+    int64_t eventTime = 0;
+    int64_t keyEventTime() override { return eventTime; }
     void messageBox(const char* text) override { log.push_back(std::string("box:") + text); }
     void shortDelay() override {}
     void overlayMessage(const char* text) override { log.push_back(std::string("overlay:") + text); }
@@ -94,6 +97,11 @@ struct Rig {
     FakeLinks links;
     InputHandler handler{config, keys, links};
     Rig() { queuedCodes().clear(); }
+    // One frame of the main loop: the input step, then the machine's frame.
+    void frame() {
+        handler.processFrameInput();
+        links.eventTime += links.cyclesPerFrame();
+    }
     void type(std::initializer_list<PcKeyCode> codes) {
         for (PcKeyCode c : codes) queuedCodes().push_back(c);
     }

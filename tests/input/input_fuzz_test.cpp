@@ -49,8 +49,10 @@ TEST(InputFuzz, RandomKeyCodesAndPortSettings) {
             if (gRandom() % 3 == 0) c = 0x38;  // plenty of Alt
             inputtest::queuedCodes().push_back(c);
         }
-        for (int frame = 0; frame < 10; frame++)
+        for (int frame = 0; frame < 10; frame++) {
             handler.processFrameInput();
+            links.eventTime += links.cyclesPerFrame();
+        }
         handler.captureToPlayValues = 1;
         handler.multiPlayEnd = 0;
         links.quit = 0;

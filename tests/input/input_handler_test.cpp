@@ -9,24 +9,82 @@ using inputtest::Rig;
 TEST(InputHandler, KeysReachTheMachineThroughTheKeyMap) {
     Rig r;
     r.type({0x19, 0x99, 0xE048, 0xE0C8, 0x38, 0xB8});  // P, Crsr Up, Left Alt
-    r.handler.processFrameInput();
+    r.frame();
+    r.frame();  // each release a frame after its press
+    r.frame();
     EXPECT_EQ(r.links.keys, (std::vector<int>{0xD1, 0x51, 0x8F, 0x0F}));
+}
+
+// A key changes again only a frame's worth of machine cycles after its last
+// change, so every press and every gap is seen by a keyboard scan.
+TEST(InputHandler, AKeyChangeWaitsUntilAScanCanHaveSeenTheLastOne) {
+    struct Case {
+        const char* what;
+        std::initializer_list<PcKeyCode> codes;
+        std::vector<int> first, after;  // sent in the first frame, then a frame's length later
+    };
+    const Case cases[] = {
+        {"press and release in one frame", {0x19, 0x99, 0x18}, {0xD1}, {0x51, 0xC6}},
+        {"the same letter twice", {0x26, 0xA6, 0x26, 0xA6}, {0xD2}, {0x52}},
+        {"Crsr Down, then Crsr Up on the same C64 key", {0xE050, 0xE0D0, 0xE048}, {0x87}, {0x07}},
+        {"other keys do not wait", {0x19, 0x18, 0x99, 0x98}, {0xD1, 0xC6}, {0x51, 0x46}},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        r.type(c.codes);
+        r.handler.processFrameInput();
+        EXPECT_EQ(r.links.keys, c.first) << c.what;
+        r.links.keys.clear();
+        r.links.eventTime += r.links.cyclesPerFrame() - 1;  // one cycle short
+        r.handler.processFrameInput();
+        EXPECT_TRUE(r.links.keys.empty()) << c.what;
+        r.links.eventTime += 1;
+        r.handler.processFrameInput();
+        EXPECT_EQ(r.links.keys, c.after) << c.what;
+    }
+    // The waiting event keeps the ones behind it, hotkeys too, in order.
+    Rig h;
+    h.type({0x19, 0x99, 0x38, 0x19});  // P tapped, then Alt+P
+    h.frame();
+    EXPECT_EQ(h.handler.paused, 0);
+    h.frame();
+    h.frame();
+    EXPECT_EQ(h.handler.paused, 1);
+    EXPECT_EQ(h.links.keys, (std::vector<int>{0xD1, 0x51}));
+    // While paused the machine's clock stands: nothing waits, so the second
+    // Alt+P is taken.
+    Rig p;
+    p.type({0x38, 0x19, 0x99, 0xB8});
+    p.handler.processFrameInput();
+    p.type({0x38, 0x19, 0x99, 0xB8});
+    p.handler.processFrameInput();
+    EXPECT_EQ(p.handler.paused, 0);
+    // A reset starts the machine's frames again: nothing waits for a change
+    // made before it.
+    Rig z;
+    z.links.eventTime = 500000;
+    z.type({0x19});
+    z.frame();
+    z.links.eventTime = 100;
+    z.type({0x99});
+    z.handler.processFrameInput();
+    EXPECT_EQ(z.links.keys, (std::vector<int>{0xD1, 0x51}));
 }
 
 TEST(InputHandler, TenEventsAFrame) {
     Rig r;
     for (int i = 0; i < 11; i++)
         r.type({PcKeyCode(0x10 + (i % 10))});
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.links.keys.size(), 10u);
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.links.keys.size(), 11u);
 }
 
 TEST(InputHandler, AltPPausesAndResumes) {
     Rig r;
     r.type({0x38, 0x19, 0x99, 0xB8});
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.handler.paused, 1);
     EXPECT_TRUE(r.links.logged("box:Pause on"));
     EXPECT_TRUE(r.links.logged("grabFrame"));
@@ -34,7 +92,7 @@ TEST(InputHandler, AltPPausesAndResumes) {
     for (int k : r.links.keys)
         EXPECT_EQ(k & 0x80, 0) << "a hotkey's letter must not press a C64 key";
     r.type({0x38, 0x19, 0x99, 0xB8});
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.handler.paused, 0);
     EXPECT_TRUE(r.links.logged("box:Pause off"));
 }
@@ -43,39 +101,39 @@ TEST(InputHandler, WhilePausedNStepsOneFrameAndIBlends) {
     Rig r;
     r.handler.paused = 1;
     r.type({0x31, 0xB1});  // N
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.links.frames, 1);
     EXPECT_TRUE(r.links.logged("grabFrame"));
     EXPECT_EQ(r.links.keys, std::vector<int>{0x47});  // only the release reaches the C64
     r.type({0x17});  // I
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.handler.blendView, 1);
     EXPECT_TRUE(r.links.logged("grabBlended"));
     r.type({0x31});
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_TRUE(r.links.logged("grabNextBlended"));
     EXPECT_EQ(r.links.frames, 2);
     r.type({0x1E});  // other keys still reach the keyboard
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.links.keys.back(), 0x92);
 }
 
 TEST(InputHandler, QuickSaveReportsWhatHappened) {
     Rig r;
     r.type({0x58});
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_TRUE(r.links.logged("save:freeze.c64"));
     EXPECT_TRUE(r.links.logged("box:Freeze saved"));
     Rig f;
     f.links.saveResult = 0;
     f.type({0x58});
-    f.handler.processFrameInput();
+    f.frame();
     EXPECT_TRUE(f.links.logged("box:Freeze save FAILED"));
     EXPECT_FALSE(f.links.logged("box:Freeze saved"));
     Rig l;
     l.links.loadResult = 0;
     l.type({0x57});
-    l.handler.processFrameInput();
+    l.frame();
     EXPECT_TRUE(l.links.logged("box:Freeze load FAILED"));
 }
 
@@ -84,64 +142,64 @@ TEST(InputHandler, NamedSaveReportsFailureAndSkipsWhenLeft) {
     r.links.askedName = "/states/freeze2.c64";
     r.links.saveResult = 0;
     r.type({0x38, 0x58});
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_TRUE(r.links.logged("save:/states/freeze2.c64"));
     EXPECT_TRUE(r.links.logged("box:Freeze save FAILED"));
     Rig left;
     left.type({0x38, 0x58});
-    left.handler.processFrameInput();
+    left.frame();
     EXPECT_FALSE(left.links.logged("box:Freeze saving"));
 }
 
 TEST(InputHandler, PageUpTapIsRestoreAndHoldIsNot) {
     Rig r;
     r.type({0xE049});
-    r.handler.processFrameInput();
-    r.handler.processFrameInput();
+    r.frame();
+    r.frame();
     r.type({0xE0C9});
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.links.restores, 1);
     r.type({0xE049});
-    r.handler.processFrameInput();
-    for (int i = 0; i < 50; i++) r.handler.processFrameInput();
+    r.frame();
+    for (int i = 0; i < 50; i++) r.frame();
     r.type({0xE0C9});
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.links.restores, 1);
 }
 
 TEST(InputHandler, QuitCodesAndMenus) {
     Rig r;
     r.type({0xE1});
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.handler.quitRequest, 1);
     Rig m;
     m.links.pageResult = 1;
     m.type({0x44});
-    m.handler.processFrameInput();
+    m.frame();
     EXPECT_TRUE(m.links.logged("page0:0"));
     EXPECT_EQ(m.handler.quitRequest, 1);
     Rig q;
     q.type({0x38, 0x10});  // Alt+Q
-    q.handler.processFrameInput();
+    q.frame();
     EXPECT_EQ(q.handler.quitRequest, 1);
 }
 
 TEST(InputHandler, SpeedToggle) {
     Rig r;
     r.type({0x38, 0x3D, 0xBD});
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.links.percent, 500);
     EXPECT_EQ(r.links.budget, 19656 * 5);
     EXPECT_TRUE(r.links.logged("box:Speed toggle: 500%"));
     r.type({0x3D});
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.links.percent, 100);
     r.type({0x2A, 0x3D, 0xAA});  // Alt+Shift+F3: maximum
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.links.maxSpeed, 1);
     EXPECT_TRUE(r.links.logged("box:Speed toggle: Maximum"));
     r.type({0x3D});
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.links.maxSpeed, 0);
     EXPECT_EQ(r.links.percent, 100);
 }
@@ -151,7 +209,7 @@ TEST(InputHandler, TimedMessagesLastFiftyTicks) {
     r.config.CONTROLPORT1 = 1, r.config.CONTROLPORT1MODE = 0;
     r.config.CONTROLPORT2 = 3, r.config.CONTROLPORT2MODE = 0x76;
     r.type({0x38, 0x44});  // Alt+F10
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.config.CONTROLPORT1, 3);
     EXPECT_EQ(r.config.CONTROLPORT1MODE, 0x76);
     EXPECT_EQ(r.config.CONTROLPORT2, 1);
@@ -183,7 +241,7 @@ TEST(InputHandler, PortAdvanceHotkeys) {
         Rig r;
         r.config.CONTROLPORT1 = c.kind, r.config.CONTROLPORT1MODE = c.mode;
         r.type({0x38, 0x41});  // Alt+F7
-        r.handler.processFrameInput();
+        r.frame();
         EXPECT_EQ(r.config.CONTROLPORT1, c.nextKind) << c.text;
         EXPECT_EQ(r.config.CONTROLPORT1MODE, c.nextMode) << c.text;
         EXPECT_STREQ(r.handler.message.c_str(), c.text);
@@ -215,21 +273,21 @@ TEST(InputHandler, HotkeyTable) {
         Rig r;
         r.links.drives = c.drives;
         r.type(c.keys);
-        r.handler.processFrameInput();
+        r.frame();
         EXPECT_TRUE(r.links.logged(c.logged)) << c.logged;
     }
     // A screenshot that could not be written says so.
     Rig shot;
     shot.links.shotResult = 0;
     shot.type({0x38, 0x3C});
-    shot.handler.processFrameInput();
+    shot.frame();
     EXPECT_TRUE(shot.links.logged("box:Screenshot FAILED"));
     EXPECT_FALSE(shot.links.logged("box:Save 256 color bitmap"));
     // Drives that are not there: nothing opens, the key is still taken.
     Rig r;
     r.links.drives = 1;
     r.type({0x38, 0x0A});
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_FALSE(r.links.logged("page4:9"));
     EXPECT_TRUE(r.links.keys.empty());
 }
@@ -242,7 +300,7 @@ TEST(InputHandler, InjectedKeysGoOutEverySecondFrame) {
     std::vector<int> perFrame;
     for (int frame = 0; frame < 10; frame++) {
         size_t before = r.links.keys.size();
-        r.handler.processFrameInput();
+        r.frame();
         perFrame.push_back(int(r.links.keys.size() - before));
     }
     EXPECT_EQ(r.links.keys, (std::vector<int>{0x97, 0xF0, 0x70, 0x17}));
@@ -253,14 +311,14 @@ TEST(InputHandler, InjectedKeysGoOutEverySecondFrame) {
     r.handler.injectedKeys[0] = 0xF0;
     r.handler.injectedCount = 1;
     r.handler.paused = 1;
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.handler.injectedCount, 1);
     r.handler.paused = 0;
     r.type({0x1E});
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_EQ(r.handler.injectedCount, 1);
-    r.handler.processFrameInput();  // the last action's second frame
-    r.handler.processFrameInput();
+    r.frame();  // the last action's second frame
+    r.frame();
     EXPECT_EQ(r.handler.injectedCount, 0);
 }
 
@@ -268,7 +326,7 @@ TEST(InputHandler, PickerTypesTheChosenKey) {
     Rig r;
     // Alt+K, then down to the SHIFT page and pick "!" with Return.
     r.type({0x38, 0x25, 0xB8, 0xE050, 0x1C});
-    r.handler.processFrameInput();
+    r.frame();
     EXPECT_TRUE(r.links.logged("pickerFrame"));
     EXPECT_EQ(r.handler.injectedCount, 4);
     EXPECT_EQ(r.handler.pickerPage, 1);
@@ -276,6 +334,6 @@ TEST(InputHandler, PickerTypesTheChosenKey) {
     // Escape leaves without keys.
     Rig e;
     e.type({0x38, 0x25, 0x01});
-    e.handler.processFrameInput();
+    e.frame();
     EXPECT_EQ(e.handler.injectedCount, 0);
 }

@@ -4,7 +4,10 @@
 // a key-set joystick on the way to the control port.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "foundation/frame_timer.h"
+#include "shell/input_links.h"
 #include "tests/input/input_fakes.h"
 #include "tests/support/test_roms.h"
 #include "tests/tools/headless_machine.h"
@@ -31,6 +34,7 @@ struct MachineLinks : inputtest::FakeLinks {
     void setPaddles(int port, int x, int y) override { m.setPaddles(port, uint32_t(x), uint32_t(y)); }
     void pressRestore() override { m.pressRestore(); }
     void runOneFrame() override { m.runUntil(0); }
+    int64_t keyEventTime() override { return machineKeyEventTime(m); }
 };
 
 struct Road {
@@ -79,6 +83,29 @@ TEST(KeyRoad, TypedLineRunsInBasic) {
     r.frames(10);
     EXPECT_EQ(r.screen()[6], "PRINT 6*7");
     EXPECT_EQ(r.screen()[7], " 42");
+}
+
+// Faster than any keyboard scan: every press and release of a line is
+// waiting at once. Each key still reaches BASIC, doubled letters too.
+TEST(KeyRoad, ALineTypedFasterThanTheScansArrivesWhole) {
+    VRN_REQUIRE_ROMS();
+    Road r;
+    r.frames(200);
+    const char* line = "10 rem hello bookkeeper 1100223344 xyz";
+    // The PC key rows by scan code; the blank otherwise.
+    const struct { PcKeyCode first; const char* keys; } rows[] = {
+        {0x02, "1234567890"}, {0x10, "qwertyuiop"}, {0x1E, "asdfghjkl"}, {0x2C, "zxcvbnm"}};
+    for (const char* c = line; *c; c++) {
+        PcKeyCode code = 0x39;
+        for (const auto& row : rows)
+            if (const char* at = std::strchr(row.keys, *c))
+                code = PcKeyCode(row.first + (at - row.keys));
+        inputtest::queuedCodes().push_back(code);
+        inputtest::queuedCodes().push_back(pcKeyRelease(code));
+    }
+    r.frames(200);
+    EXPECT_TRUE(inputtest::queuedCodes().empty());
+    EXPECT_EQ(r.screen()[6], "10 REM HELLO BOOKKEEPER 1100223344 XYZ");
 }
 
 TEST(KeyRoad, PickedKeyIsTypedOverTheNextFrames) {
