@@ -2,6 +2,7 @@
 // ROMs, requests taken on the emulation thread, and the shut-down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -156,14 +157,23 @@ TEST_F(SessionTest, ProgramSaveWritesTheBasicProgramAfterBoot) {
     runSession(session, [&] {
         // Boot to READY. (about 2.5 s of machine time, run at maximum speed),
         // asking for the save until the booted machine's program is written.
+        // Every save holds the machine still for its message's pause (0.6 s),
+        // so the machine gets a growing stretch to run between two requests:
+        // requests at a fixed short interval would keep a slow (loaded,
+        // sanitized) machine from ever booting.
         session.maximumSpeed.store(1);
-        for (int attempt = 0; attempt < 100; attempt++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            EmulatorSession::requestProgramSave(target.c_str());
-            for (int i = 0; i < 300 && sessionLink.programSaveRequest.load(); i++)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        using Clock = std::chrono::steady_clock;
+        auto saved = [&] {
             std::vector<uint8_t> bytes = fileBytes(target);
-            if (bytes.size() == 4 && bytes[0] == 0x01 && bytes[1] == 0x08) break;
+            return bytes.size() == 4 && bytes[0] == 0x01 && bytes[1] == 0x08;
+        };
+        const auto deadline = Clock::now() + std::chrono::seconds(120);
+        for (int pause = 100; !saved() && Clock::now() < deadline; pause = std::min(pause * 2, 3200)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+            EmulatorSession::requestProgramSave(target.c_str());
+            // Taken, written and its pause over, or the next, longer try.
+            const auto until = Clock::now() + std::chrono::milliseconds(1500);
+            while (!saved() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
     std::vector<uint8_t> bytes = fileBytes(target);
