@@ -17,9 +17,31 @@ cp "$vrn" "$work/vrn"
 cp "$roms"/*.rom "$work/"
 cd "$work"
 fail() { echo "FAIL: $*"; exit 1; }
-# waitForExit HOW LOG: the program ends by itself, with status 0, within 20 s.
+# waitUntil SECONDS COMMAND...: polls COMMAND every 0.2 s until it succeeds;
+# 1 when the time is up. The deadlines are generous: a loaded machine (a
+# parallel build, the sanitizers) opens windows and menus much later.
+waitUntil() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.2
+    done
+}
+# findWindow NAME: the first visible window of that exact title, waited for up
+# to 30 s (xdotool's own --sync would wait for ever).
+findWindow() {
+    local found=""
+    for i in $(seq 1 150); do
+        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$found" ] && break
+        sleep 0.2
+    done
+    echo "$found"
+}
+# waitForExit HOW LOG: the program ends by itself, with status 0, within 60 s.
 waitForExit() {
-    for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+    for i in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
     if kill -0 $pid 2>/dev/null; then fail "the program did not end after $1"; fi
     wait $pid
     local status=$?
@@ -28,12 +50,23 @@ waitForExit() {
 
 ./vrn > "$work/out.log" 2>&1 &
 pid=$!
-win=$(xdotool search --sync --onlyvisible --name "^Varno V3.2$" 2>/dev/null | head -1)
+win=$(findWindow "Varno V3.2")
 [ -n "$win" ] || fail "no window titled Varno V3.2"
 [ "$(xdotool getwindowname "$win")" = "Varno V3.2" ] || fail "title is $(xdotool getwindowname "$win")"
 sleep 4   # the emulation thread's start-up second and the machine's creation
 
 visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+moreVisibleThan() { [ "$(visible)" -gt "$1" ]; }
+visibleAtMost() { [ "$(visible)" -le "$1" ]; }
+# openMenuBar: a click on "File" opens a menu window of the program; waits
+# for it (up to 15 s) and for the menu to take the keys.
+openMenuBar() {
+    local base
+    base=$(visible)
+    xdotool mousemove --window "$win" 14 10 click 1
+    waitUntil 15 moreVisibleThan "$base" || return 1
+    sleep 0.5
+}
 before=$(visible)
 # F10 and Alt belong to the emulator: neither opens the menu bar.
 xdotool mousemove --window "$win" 100 100
@@ -42,29 +75,23 @@ xdotool key alt
 sleep 1
 [ "$(visible)" -eq "$before" ] || fail "F10 or Alt opened a menu of the window"
 # The menu bar: a click on "File" opens a menu window of the program.
-xdotool mousemove --window "$win" 14 10 click 1
-sleep 1
-opened=$(visible)
-[ "$opened" -gt "$before" ] || fail "clicking File opened no menu ($before -> $opened windows)"
+openMenuBar || fail "clicking File opened no menu ($before -> $(visible) windows)"
 xdotool key Escape
-sleep 0.5
+waitUntil 15 visibleAtMost "$before" || fail "Escape did not close the File menu"
 # State > Save... through the keyboard: three menus to the right, the fourth
 # item; a name without extension gets ".c64". Tried again while the
 # emulation is still starting (a request before it exists does nothing).
 saveSnapshot() {
-    xdotool mousemove --window "$win" 14 10 click 1
-    sleep 1
+    openMenuBar || fail "clicking File opened no menu for State > Save..."
     xdotool key Right Right Right Down Down Down Down Return
-    sleep 2
     local dialog
-    dialog=$(xdotool search --onlyvisible --name "^Save\.\.\.$" 2>/dev/null | head -1)
+    dialog=$(findWindow "Save\.\.\.")
     [ -n "$dialog" ] || fail "State > Save... opened no file dialog"
     xdotool windowfocus --sync "$dialog" 2>/dev/null
     xdotool type --delay 20 "$work/snapshot"
     sleep 1   # the name entry's completion settles
     xdotool key Return
-    for i in $(seq 1 50); do [ -e "$work/snapshot.c64" ] && return 0; sleep 0.2; done
-    return 1
+    waitUntil 15 test -e "$work/snapshot.c64"
 }
 saved=0
 for attempt in 1 2 3; do
@@ -73,19 +100,17 @@ done
 [ $saved = 1 ] || { ls "$work"; cat "$work/out.log"; fail "the save dialog did not lead to snapshot.c64 (default extension)"; }
 
 # Help > About Varno...: the start-up log in a box of its own.
-xdotool mousemove --window "$win" 14 10 click 1
-sleep 1
+openMenuBar || fail "clicking File opened no menu for Help > About"
 xdotool key Right Right Right Right Down Return
-about=$(xdotool search --sync --onlyvisible --name "^About Varno$" 2>/dev/null | head -1)
+about=$(findWindow "About Varno")
 [ -n "$about" ] || fail "Help > About Varno... opened no box"
 xdotool windowfocus --sync "$about" 2>/dev/null
 xdotool key Return
-sleep 1
-[ -z "$(xdotool search --onlyvisible --name "^About Varno$" 2>/dev/null)" ] || fail "the About box did not close"
+aboutGone() { [ -z "$(xdotool search --onlyvisible --name "^About Varno$" 2>/dev/null)" ]; }
+waitUntil 15 aboutGone || fail "the About box did not close"
 
 # File > Exit: the last item of the File menu.
-xdotool mousemove --window "$win" 14 10 click 1
-sleep 1
+openMenuBar || fail "clicking File opened no menu for File > Exit"
 xdotool key Up Return
 waitForExit "File > Exit" "$work/out.log"
 [ -f "$work/C64.CFG" ] || fail "C64.CFG was not written"
@@ -97,7 +122,7 @@ grep -q "^\$ROMPATH=$work/$" "$work/C64.CFG" || fail "ROMPATH is not the program
 rm -f "$work/C64.CFG"
 ./vrn > "$work/out2.log" 2>&1 &
 pid=$!
-win=$(xdotool search --sync --onlyvisible --name "^Varno V3.2$" 2>/dev/null | head -1)
+win=$(findWindow "Varno V3.2")
 [ -n "$win" ] || fail "no window on the second start"
 sleep 4
 # Dragging the frame wider keeps the view in the picture's 384 : 282.
@@ -106,9 +131,11 @@ read width height < <(geometry)
 [ "$width" = 384 ] || fail "the view does not start 384 wide (frame $width x $height)"
 bars=$((height - 282))
 xdotool windowsize "$win" 600 "$height"
-sleep 1.5
-read width height < <(geometry)
-[ "$width" = 600 ] && [ "$height" = $((600 * 282 / 384 + bars)) ] || fail "a 600 wide view is $width x $((height - bars))"
+resized() {
+    read width height < <(geometry)
+    [ "$width" = 600 ] && [ "$height" = $((600 * 282 / 384 + bars)) ]
+}
+waitUntil 15 resized || fail "a 600 wide view is $width x $((height - bars))"
 # A dropped snapshot goes to the session, which loads it at the next frame:
 # seen in the file's access time, where the file system keeps access times.
 cp "$work/snapshot.c64" "$work/dropped.c64"
@@ -118,9 +145,9 @@ before=$(stat -c %X "$work/dropped.c64")
 probeBefore=$(stat -c %X "$work/probe")
 cat "$work/probe" > /dev/null
 "$sendDrop" "$win" 100 100 "$work/dropped.c64" || fail "the view did not take the dropped file"
-sleep 2
 if [ "$(stat -c %X "$work/probe")" != "$probeBefore" ]; then
-    [ "$(stat -c %X "$work/dropped.c64")" != "$before" ] || fail "the dropped snapshot was not loaded"
+    droppedRead() { [ "$(stat -c %X "$work/dropped.c64")" != "$before" ]; }
+    waitUntil 20 droppedRead || fail "the dropped snapshot was not loaded"
 else
     echo "access times are not kept here: only the drop itself is checked"
 fi
