@@ -4,8 +4,9 @@
 The picture's text area is found as the largest box of the background colour
 (the default screen is light blue text on blue inside a light blue border);
 each of its 40 x 25 cells is sampled on an 8 x 8 grid and matched against the
-glyphs of char.rom. Prints the 25 rows as text (upper-case set; "?" where a
-cell matches no glyph), or, with --digest, a hash of the pixels only.
+glyphs of char.rom. Prints the 25 rows as text (upper-case set, and the
+lower-case letters of the program's message boxes; "?" where a cell matches
+no glyph), or, with --digest, a hash of the pixels only.
 """
 import hashlib
 import struct
@@ -35,16 +36,19 @@ def read_xwd(path):
 
 
 def find_text_area(width, height, pixel):
-    # The background colour is the most common colour near the window's centre.
+    # The background is the most common colour near the window's centre
+    # other than the border's (a message box is drawn in the border colour).
+    border = pixel(4, height // 2)
     counts = {}
     for y in range(height // 3, 2 * height // 3, 4):
         for x in range(width // 3, 2 * width // 3, 4):
             c = pixel(x, y)
-            counts[c] = counts.get(c, 0) + 1
+            if c != border:
+                counts[c] = counts.get(c, 0) + 1
     background = max(counts, key=counts.get)
-    # The middle text row is blank after start-up, and so is the last column:
-    # the background's extent along them is the text area.
-    xs = [x for x in range(width) if pixel(x, height // 2) == background]
+    # Blank rows, and the last column, show the background from edge to
+    # edge of the text area.
+    xs = [x for y in range(height // 3, 2 * height // 3, 8) for x in range(width) if pixel(x, y) == background]
     x0, x1 = min(xs), max(xs) + 1
     ys = [y for y in range(height) if pixel(x1 - 1, y) == background]
     y0, y1 = min(ys), max(ys) + 1
@@ -54,12 +58,17 @@ def find_text_area(width, height, pixel):
 def glyphs(char_rom):
     rom = open(char_rom, "rb").read()
     table = {}
-    for code in range(128):
-        table.setdefault(tuple(rom[code * 8:code * 8 + 8]), code)  # the first code of a glyph
+    # The upper-case set, then the lower-case one (codes 256 on, as the
+    # program's own message boxes use it); the first code of a glyph wins.
+    for code in list(range(128)) + list(range(256, 384)):
+        table.setdefault(tuple(rom[code * 8:code * 8 + 8]), code)
     return table
 
 
 def screen_code_char(code):
+    if 257 <= code <= 282:
+        return chr(ord("a") + code - 257)
+    code &= 0xFF
     if code == 0:
         return "@"
     if 1 <= code <= 26:
@@ -84,13 +93,17 @@ def main():
     for r in range(25):
         line = ""
         for c in range(40):
+            samples = [[pixel(int(x0 + (c + (gx + 0.5) / 8.0) * cw), int(y0 + (r + (gy + 0.5) / 8.0) * ch))
+                        for gx in range(8)] for gy in range(8)]
+            # A cell without the screen's background (a message box drawn
+            # over the picture) has its own: the colour most of it shows.
+            flat = [p for row in samples for p in row]
+            paper = background if background in flat else max(set(flat), key=flat.count)
             bits = []
-            for gy in range(8):
+            for row in samples:
                 byte = 0
                 for gx in range(8):
-                    px = int(x0 + (c + (gx + 0.5) / 8.0) * cw)
-                    py = int(y0 + (r + (gy + 0.5) / 8.0) * ch)
-                    if pixel(px, py) != background:
+                    if row[gx] != paper:
                         byte |= 0x80 >> gx
                 bits.append(byte)
             key = tuple(bits)

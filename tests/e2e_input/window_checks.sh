@@ -109,6 +109,46 @@ sleep 1.5
 moving || fail "the picture stands still after the second Alt+P"
 echo "second Alt+P resumes"
 
+# A CPU jam: the question comes once, and after "n" the machine stays jammed
+# without asking again; after a reset the next jam asks again. (The key right
+# of L is the C64's ":".)
+jam() {
+    xdotool type --delay 100 "poke 828,2"
+    xdotool key --delay 100 semicolon
+    xdotool type --delay 100 "sys 828"
+    xdotool key --delay 100 Return
+}
+question() { text && grep -q "CPU Halted at \$033c\. Enter MC Monitor?" screen.txt; }
+waitForQuestion() {
+    for _ in $(seq 1 20); do
+        sleep 0.5
+        question && return 0
+    done
+    return 1
+}
+xdotool key --delay 100 Return  # ends the picker's "!" line
+sleep 1
+jam
+waitForQuestion || fail "no question after the CPU jammed"
+xdotool key --delay 100 n
+sleep 1
+for _ in 1 2 3 4; do
+    sleep 0.5
+    question && fail "the question came again for the same jam"
+done
+echo "the jam question is asked once"
+xdotool key --delay 200 alt+r
+ready=0
+for _ in $(seq 1 20); do
+    sleep 0.5
+    text && [ "$(grep -c "^READY\.$" screen.txt)" -ge 1 ] && ! grep -q "SYS 828" screen.txt && { ready=1; break; }
+done
+[ "$ready" = 1 ] || fail "no READY. after Alt+R ended the jam"
+jam
+waitForQuestion || fail "no question for the jam after the reset"
+xdotool key --delay 100 n
+echo "a new jam asks again"
+
 xdotool key --delay 200 alt+q
 for _ in $(seq 1 150); do
     kill -0 "$pid" 2>/dev/null || break
