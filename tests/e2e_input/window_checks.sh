@@ -104,6 +104,16 @@ done
 [ "$paused" = 1 ] || fail "the picture moves while paused"
 echo "Alt+P pauses"
 
+# While paused each N runs one frame: over forty of them the blinking cursor
+# changes, and after them the picture stands again.
+xdotool type --delay 50 "$(printf 'n%.0s' $(seq 1 40))" &
+typist=$!
+moving || fail "N while paused does not run frames"
+wait "$typist"
+sleep 0.5
+still || fail "the picture moves on after the N steps"
+echo "N steps frames while paused"
+
 xdotool key --delay 200 alt+p
 sleep 1.5
 moving || fail "the picture stands still after the second Alt+P"
