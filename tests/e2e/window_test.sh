@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# window_test.sh VRN ROMFOLDER SENDCLOSE SENDDROP: runs under xvfb-run. The program is copied
+# window_test.sh VRN ROMFOLDER SENDCLOSE SENDDROP PIXELAT: runs under xvfb-run. The program is copied
 # into a folder of its own with the ROMs beside it, as a user installs it.
 set -u
 vrn="$1"
 roms="${VRN_ROMS:-$2}"
 sendClose="$3"
 sendDrop="$4"
+pixelAt="$5"
 if [ ! -f "$roms/kernal.rom" ]; then
     if [ "${VRN_REQUIRE_ROMS:-0}" = 1 ]; then echo "ROMs missing in $roms"; exit 1; fi
     echo "ROMs not found in $roms: skipped"; exit 77
@@ -136,6 +137,21 @@ resized() {
     [ "$width" = 600 ] && [ "$height" = $((600 * 282 / 384 + bars)) ]
 }
 waitUntil 15 resized || fail "a 600 wide view is $width x $((height - bars))"
+# View > Status Bar (the View menu's second item) hides the status bar and
+# the view takes its place down to the frame's bottom edge, which then shows
+# the picture's border colour (as the view's left edge does); a second time
+# shows the status bar again.
+toggleStatusBar() {
+    openMenuBar || fail "clicking File opened no menu for View > Status Bar"
+    xdotool key Right Down Down Return
+}
+bottomIsBorder() { [ "$("$pixelAt" "$win" 200 -2)" = "$("$pixelAt" "$win" 2 150)" ]; }
+bottomIsNotBorder() { ! bottomIsBorder; }
+bottomIsNotBorder || fail "the status bar is not at the frame's bottom"
+toggleStatusBar
+waitUntil 15 bottomIsBorder || fail "View > Status Bar did not hide the status bar"
+toggleStatusBar
+waitUntil 15 bottomIsNotBorder || fail "a second View > Status Bar did not show it again"
 # A dropped snapshot goes to the session, which loads it at the next frame:
 # seen in the file's access time, where the file system keeps access times.
 cp "$work/snapshot.c64" "$work/dropped.c64"
