@@ -116,6 +116,22 @@ TEST_F(SessionTest, CfgFileIsTheOneSavedAtExit) {
     EXPECT_EQ(firstText, "$SAMPLEFREQ=22050\n");
 }
 
+// The cycle budget of a speed other than 100 % belongs to the frame length of
+// the system mode the machine runs in.
+TEST_F(SessionTest, SpeedBudgetFollowsTheSystemMode) {
+    std::ofstream(folder / "C64.CFG") << "$SYSTEMMODE=1\n";  // NTSC, 65 x 263 cycles
+    EmulatorSession session;
+    const char* args[] = {"vrn"};
+    session.setCommandLine(programFolder(), 1, args);
+    session.setSpeedPercent(500, 19656);
+    EXPECT_EQ(session.frameCycles.load(), 19656 * 5);
+    runSession(session, [&] {
+        for (int i = 0; i < 300 && session.frameCycles.load() != 17095 * 5; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(session.frameCycles.load(), 17095 * 5);
+    });
+}
+
 TEST_F(SessionTest, RequestsAreTakenOnceAndFailedRecordingsAreNotReportedAsStarted) {
     EmulatorSession session;
     const char* args[] = {"vrn"};
