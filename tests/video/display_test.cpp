@@ -1,5 +1,7 @@
 // The Display: modes, rendering into the back buffer, pacing by UPDATEMODE,
 // SKIPFRAMES and SYNCRATE, the PAL path, status rows and grabbed frames.
+#include <atomic>
+
 #include "tests/video/display_fixture.h"
 #include "video/palettes.h"
 #include "video/text_screen.h"
@@ -77,8 +79,23 @@ TEST_F(DisplayTest, FrameModeAtFiftyHertzWaitsForTheTick) {
     EXPECT_NE(FrameTimer::frameTick(), tick);
 }
 
+namespace {
+// A clock that moves half a millisecond per reading, so the chunked rendering
+// below never depends on how fast the (sanitized, maybe loaded) host runs.
+std::atomic<int64_t> steppedNow{0};
+int64_t steppedClock() { return steppedNow += 500000; }
+struct SteppedClock {
+    SteppedClock() {
+        steppedNow = FrameTimer::counter();
+        FrameTimer::setClockSource(steppedClock);
+    }
+    ~SteppedClock() { FrameTimer::setClockSource(nullptr); }
+};
+}  // namespace
+
 TEST_F(DisplayTest, AutomaticModeRendersInChunksAndPresentsWholeFrames) {
     makeDisplay(0);
+    SteppedClock clock;
     int presents = videoOutput.presents;
     int tick = freshTick();
     display->renderAndPace(tick);
