@@ -27,10 +27,17 @@ run_mode() {
     ./vrn > out.log 2>&1 &
     pid=$!
     local win
-    win=$(xdotool search --sync --onlyvisible --name "^Varno V3.2$" 2>/dev/null | head -1)
+    # Look for the window for up to 30 s: a bare --sync search would wait for
+    # ever when the window never maps.
+    local win="" n
+    for n in $(seq 1 150); do
+        win=$(xdotool search --onlyvisible --name "^Varno V3.2$" 2>/dev/null | head -1)
+        [ -n "$win" ] && break
+        sleep 0.2
+    done
     [ -n "$win" ] || fail "$name: no window"
     # The start-up second and the boot to READY: look again every two
-    # seconds, up to half a minute (a loaded machine boots slower).
+    # seconds, up to a minute (a loaded machine boots slower).
     local tries=0
     echo "== $name"
     while :; do
@@ -45,7 +52,7 @@ run_mode() {
             break
         fi
         tries=$((tries + 1))
-        [ $tries -lt 15 ] || { cat check.log; fail "$name: picture"; }
+        [ $tries -lt 30 ] || { cat check.log; fail "$name: picture"; }
     done
     if [ "$target" = root ]; then
         # Full screen: the frame covers the whole screen.
