@@ -43,8 +43,11 @@ xdotool type --delay 200 "print 6"
 xdotool key --delay 200 bracketright
 xdotool type --delay 200 "7"
 xdotool key --delay 200 Return
-sleep 1.5
-text
+# Look again for up to ten seconds: a loaded machine shows it later.
+for _ in $(seq 1 20); do
+    sleep 0.5
+    text && grep -A1 "^PRINT 6\*7$" screen.txt | grep -q "^ 42$" && break
+done
 grep -q "^PRINT 6\*7$" screen.txt || fail "the typed line is not on the screen"
 grep -A1 "^PRINT 6\*7$" screen.txt | grep -q "^ 42$" || fail "no 42 under the line"
 echo "typed line gives 42"
@@ -68,8 +71,10 @@ xdotool key --delay 200 alt+k
 sleep 1
 xdotool key --delay 200 Down
 xdotool key --delay 200 Return
-sleep 1.5
-text
+for _ in $(seq 1 20); do
+    sleep 0.5
+    text && grep -q "^!$" screen.txt && break
+done
 grep -q "^!$" screen.txt || fail "the picked key did not reach the screen"
 echo "Alt+K picks and types a shifted key"
 
