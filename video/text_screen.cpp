@@ -104,6 +104,21 @@ void TextScreen::putCode(int value, int64_t& column, int64_t& row) {
     }
 }
 
+// The ASCII characters both ASCII encodings share; they part only in where
+// the lowercase letters go (257 is 'a' in the font's second, lowercase half).
+static int asciiCode(int byte, int lowercaseA) {
+    if (byte >= 'A' && byte <= 'Z') return byte - 'A' + 1;
+    if (byte >= 'a' && byte <= 'z') return byte - 'a' + lowercaseA;
+    switch (byte) {
+        case '\\': return 77;
+        case '@': return 0;
+        case '[': return 27;
+        case ']': return 29;
+        case '|': return 66;
+        default: return byte;
+    }
+}
+
 int TextScreen::print(const char* text, int startColumn, int startRow, int maxCharacters) {
     int64_t column = startColumn, row = startRow;
     int taken = 0;
@@ -112,21 +127,7 @@ int TextScreen::print(const char* text, int startColumn, int startRow, int maxCh
         int byte = *p++;
         taken++;
         int value;
-        if (byte >= 'A' && byte <= 'Z') {
-            value = byte - 'A' + 1;
-        } else if (byte >= 'a' && byte <= 'z') {
-            value = byte + 160;
-        } else if (byte == '\\') {
-            value = 77;
-        } else if (byte == '@') {
-            value = 0;
-        } else if (byte == '[') {
-            value = 27;
-        } else if (byte == ']') {
-            value = 29;
-        } else if (byte == '|') {
-            value = 66;
-        } else if (byte == '\n') {
+        if (byte == '\n') {
             column = startColumn;
             row++;
             continue;
@@ -135,7 +136,7 @@ int TextScreen::print(const char* text, int startColumn, int startRow, int maxCh
             if (!*p) break;
             value = *p++;
         } else {
-            value = byte;
+            value = asciiCode(byte, 257);
         }
         putCode(value, column, row);
     }
@@ -166,18 +167,8 @@ int TextScreen::printUppercase(const char* text, int startColumn, int startRow, 
     int taken = 0;
     const signed char* p = reinterpret_cast<const signed char*>(text);
     while (*p && taken < maxCharacters) {
-        int byte = *p++;
         taken++;
-        int value;
-        if (byte >= 'A' && byte <= 'Z') value = byte - 'A' + 1;
-        else if (byte >= 'a' && byte <= 'z') value = byte - 'a' + 1;
-        else if (byte == '\\') value = 77;
-        else if (byte == '@') value = 0;
-        else if (byte == '[') value = 27;
-        else if (byte == ']') value = 29;
-        else if (byte == '|') value = 66;
-        else value = byte;
-        putCode(value, column, row);
+        putCode(asciiCode(*p++, 1), column, row);
     }
     return uint8_t(*p);
 }
