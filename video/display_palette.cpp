@@ -24,15 +24,19 @@ void Display::takePalFactors() {
     palFactors.gamma = float(c.PALGAMMA) / 1000.0f;
 }
 
-void Display::setPaletteByMode() {
+// The palette mode picks the colours (PAL-model, pair table or the base
+// set); setColours is how the 16-colour sets are spread over the 256 entries.
+void Display::applyPaletteMode(void (Display::*setColours)(const uint32_t colours[16], int saturation)) {
     int paletteMode = videoConfig().PALETTEMODE;
     if (paletteMode == 2)
-        setDesaturatedPalette(palPalette, 100);
+        (this->*setColours)(palPalette, 100);
     else if (paletteMode == 1)
         setPairPalette(pairPalette);
     else
-        setDesaturatedPalette(basePalette, videoConfig().COLORSATURATION);
+        (this->*setColours)(basePalette, videoConfig().COLORSATURATION);
 }
+
+void Display::setPaletteByMode() { applyPaletteMode(&Display::setDesaturatedPalette); }
 
 void Display::rebuildPalette() {
     takePalFactors();
@@ -40,15 +44,7 @@ void Display::rebuildPalette() {
     setPaletteByMode();
 }
 
-void Display::rebuildBlendPalette() {
-    int paletteMode = videoConfig().PALETTEMODE;
-    if (paletteMode == 2)
-        setBlendPalette(palPalette, 100);
-    else if (paletteMode == 1)
-        setPairPalette(pairPalette);
-    else
-        setBlendPalette(basePalette, videoConfig().COLORSATURATION);
-}
+void Display::rebuildBlendPalette() { applyPaletteMode(&Display::setBlendPalette); }
 
 void Display::setDesaturatedPalette(const uint32_t colours[16], int saturation) {
     uint8_t rgb[256][3];
