@@ -176,6 +176,13 @@ int initFallbackOutput() {
     return 1;
 }
 
+// How many times the picture's size goes into the client side: 1 below
+// twice, 3 from three times (where allowed), else 2.
+static int fitScale(int size, int picture, bool threeAllowed) {
+    if (size < 2 * picture) return 1;
+    return threeAllowed && size >= 3 * picture ? 3 : 2;
+}
+
 void computeViewport(DisplayMode& mode) {
     mode.rotation &= 3;
     bool turned = mode.rotation == Rotation90 || mode.rotation == Rotation270;
@@ -187,34 +194,14 @@ void computeViewport(DisplayMode& mode) {
         c = turned ? mode.bufferHeight : mode.bufferWidth;
         e = turned ? mode.bufferWidth : mode.bufferHeight;
     }
-    int d;
-    if (c < 640) {
-        mode.scaleX = 1;
-        d = c - 320;
-    } else if (c >= 960) {
-        mode.scaleX = 3;
-        d = c / 3 - 320;
-    } else {
-        mode.scaleX = 2;
-        d = c / 2 - 320;
-    }
-    d /= 2;
+    mode.scaleX = fitScale(c, 320, true);
+    int d = (c / mode.scaleX - 320) / 2;
     mode.firstX = 128 - d;
     mode.lastX = 448 + d;
     if (mode.firstX < 88) mode.firstX = 88;
     if (mode.lastX > 488) mode.lastX = 488;
-    int f;
-    if (e < 400) {
-        mode.scaleY = 1;
-        f = e - 200;
-    } else if (e >= 600 && mode.scaleX == 3) {
-        mode.scaleY = 3;
-        f = e / 3 - 200;
-    } else {
-        mode.scaleY = 2;
-        f = e / 2 - 200;
-    }
-    f /= 2;
+    mode.scaleY = fitScale(e, 200, mode.scaleX == 3);
+    int f = (e / mode.scaleY - 200) / 2;
     mode.firstLine = 51 - f;
     mode.lastLine = 251 + f;
     if (mode.firstLine < 16) {
