@@ -33,8 +33,9 @@ void Display::construct(int screenMode) {
         DisplayMode& m = *modes.at(i);
         m.renderLines = renderLines;
         m.blitStrip = blitTextStrip;
-        m.renderLinesPal = m.format == FormatR5G6B5 ? renderLinesPal16
-                           : m.format == FormatX1R5G5B5 ? renderLinesPal15 : renderLinesPal32;
+        m.renderLinesPal = m.format == FormatR5G6B5     ? renderLinesPalRgb<uint16_t, renderPalLine16, blitRgbLine16>
+                           : m.format == FormatX1R5G5B5 ? renderLinesPalRgb<uint16_t, renderPalLine15, blitRgbLine15>
+                                                        : renderLinesPalRgb<uint32_t, renderPalLine32, blitRgbLine32>;
     }
     if (screenMode < 0 || screenMode >= modes.count()) screenMode = 0;
     modeIndex = screenMode;
@@ -171,30 +172,13 @@ void Display::renderLinesPalPath(int count, Convert convert) {
     }
 }
 
-void Display::renderLinesPal32(Display& d, int count) {
+template <class Pixel, Display::PalLineRenderer<Pixel> renderPal, Display::RgbLineBlitter<Pixel> blitRgb>
+void Display::renderLinesPalRgb(Display& d, int count) {
     d.renderLinesPalPath(count, [&d](int width, int rows) {
         const DisplayMode& m = d.mode();
-        uint32_t* out = reinterpret_cast<uint32_t*>(d.colourWork);
-        renderPalLine32(d.indexWork, workStride, out, workStride, width, rows);
-        for (int r = 0; r < rows; r++) blitRgbLine32(out + r * workStride, width, m.firstX, m.firstLine + r);
-    });
-}
-
-void Display::renderLinesPal16(Display& d, int count) {
-    d.renderLinesPalPath(count, [&d](int width, int rows) {
-        const DisplayMode& m = d.mode();
-        uint16_t* out = reinterpret_cast<uint16_t*>(d.colourWork);
-        renderPalLine16(d.indexWork, workStride, out, workStride, width, rows);
-        for (int r = 0; r < rows; r++) blitRgbLine16(out + r * workStride, width, m.firstX, m.firstLine + r);
-    });
-}
-
-void Display::renderLinesPal15(Display& d, int count) {
-    d.renderLinesPalPath(count, [&d](int width, int rows) {
-        const DisplayMode& m = d.mode();
-        uint16_t* out = reinterpret_cast<uint16_t*>(d.colourWork);
-        renderPalLine15(d.indexWork, workStride, out, workStride, width, rows);
-        for (int r = 0; r < rows; r++) blitRgbLine15(out + r * workStride, width, m.firstX, m.firstLine + r);
+        Pixel* out = reinterpret_cast<Pixel*>(d.colourWork);
+        renderPal(d.indexWork, workStride, out, workStride, width, rows);
+        for (int r = 0; r < rows; r++) blitRgb(out + r * workStride, width, m.firstX, m.firstLine + r);
     });
 }
 

@@ -77,9 +77,14 @@ public:
     void clearScreen();
     // Line renderers (DisplayMode callbacks).
     static void renderLines(Display& display, int count);
-    static void renderLinesPal32(Display& display, int count);
-    static void renderLinesPal16(Display& display, int count);
-    static void renderLinesPal15(Display& display, int count);
+    // The PAL-model path into a true-colour format: index lines to Pixel
+    // values, then each line onto the surface.
+    template <class Pixel>
+    using PalLineRenderer = void (*)(const uint8_t*, int, Pixel*, int, int, int);
+    template <class Pixel>
+    using RgbLineBlitter = void (*)(const Pixel*, int, int, int);
+    template <class Pixel, PalLineRenderer<Pixel> renderPal, RgbLineBlitter<Pixel> blitRgb>
+    static void renderLinesPalRgb(Display& display, int count);
     static void renderLinesPalIndexed(Display& display, int count);
     // The 8 rows of a 320-pixel strip at frame pixel 128, frame lines y + 51 on.
     static void blitTextStrip(Display& display, const uint8_t* strip, int textRow);
@@ -92,6 +97,7 @@ public:
     void setPairPalette(const uint32_t colours[256]);
     void setBlendPalette(const uint32_t colours[16], int saturation);
     void setPaletteByMode();
+    void applyPaletteMode(void (Display::*setColours)(const uint32_t colours[16], int saturation));
     void takePalFactors();
 
     // display_status.cpp
