@@ -4,20 +4,29 @@
 #include "foundation/state_file.h"
 #include "sound/sid.h"
 
+namespace {
+
+// The envelope's per-voice state, in the order a version 2 section keeps it.
+struct EnvelopeArray {
+    const char* tag;
+    int (SID::*member)[3];
+};
+const EnvelopeArray envelopeArrays[] = {
+    {"enveCounter", &SID::enveCounter},     {"enveExpCounter", &SID::enveExpCounter},
+    {"enveExpLength", &SID::enveExpLength}, {"enveSustain", &SID::enveSustain},
+    {"enveCheck", &SID::enveCheck},         {"enveCheckType", &SID::enveCheckType},
+    {"enveAttack", &SID::enveAttack},       {"enveDecay", &SID::enveDecay},
+    {"enveRelease", &SID::enveRelease},     {"enveMode", &SID::enveMode},
+    {"enveOut", &SID::enveOut},
+};
+
+}  // namespace
+
 int SID::saveState(StateWriter& w) {
     w.writeInt("SID", 2);
     w.writeUIntArray("waveCounter", waveCounter, 3);
-    w.writeIntArray("enveCounter", enveCounter, 3);
-    w.writeIntArray("enveExpCounter", enveExpCounter, 3);
-    w.writeIntArray("enveExpLength", enveExpLength, 3);
-    w.writeIntArray("enveSustain", enveSustain, 3);
-    w.writeIntArray("enveCheck", enveCheck, 3);
-    w.writeIntArray("enveCheckType", enveCheckType, 3);
-    w.writeIntArray("enveAttack", enveAttack, 3);
-    w.writeIntArray("enveDecay", enveDecay, 3);
-    w.writeIntArray("enveRelease", enveRelease, 3);
-    w.writeIntArray("enveMode", enveMode, 3);
-    w.writeIntArray("enveOut", enveOut, 3);
+    for (const EnvelopeArray& a : envelopeArrays)
+        w.writeIntArray(a.tag, this->*a.member, 3);
     w.writeUIntArray("waveFreq", waveFreq, 3);
     w.writeUIntArray("wavePulse", wavePulse, 3);
     w.writeUIntArray("waveForm", waveForm, 3);
@@ -96,17 +105,8 @@ int SID::loadState(StateReader& r) {
         nextSampleCycles = sampleCycles;
     } else if (version == 2) {
         r.readUIntArray("waveCounter", waveCounter, 3);
-        r.readIntArray("enveCounter", enveCounter, 3);
-        r.readIntArray("enveExpCounter", enveExpCounter, 3);
-        r.readIntArray("enveExpLength", enveExpLength, 3);
-        r.readIntArray("enveSustain", enveSustain, 3);
-        r.readIntArray("enveCheck", enveCheck, 3);
-        r.readIntArray("enveCheckType", enveCheckType, 3);
-        r.readIntArray("enveAttack", enveAttack, 3);
-        r.readIntArray("enveDecay", enveDecay, 3);
-        r.readIntArray("enveRelease", enveRelease, 3);
-        r.readIntArray("enveMode", enveMode, 3);
-        r.readIntArray("enveOut", enveOut, 3);
+        for (const EnvelopeArray& a : envelopeArrays)
+            r.readIntArray(a.tag, this->*a.member, 3);
         for (int v = 0; v < 3; v++) {
             enveCounter[v] &= 0x7FFF;
             enveExpCounter[v] &= 0x1F;
