@@ -11,13 +11,18 @@ int advance(SID& sid, int voice, int cycles) {
     sid.stepCycles = cycles;
     return sid.enveRoutine[voice](sid, voice);
 }
+
+// Voice 0's envelope registers, then its gate set: the attack starts.
+void gateOn(SID& sid, int attackDecay, int sustainRelease) {
+    sid.writeRegister(5, attackDecay);
+    sid.writeRegister(6, sustainRelease);
+    sid.writeRegister(4, 0x01);
+}
 } // namespace
 
 TEST(SidEnvelope, FastestAttackReachesOneAfter9CyclesAndThePeakAfter2295) {
     SID sid;
-    sid.writeRegister(5, 0x00);
-    sid.writeRegister(6, 0xF0);     // sustain 255
-    sid.writeRegister(4, 0x01);
+    gateOn(sid, 0x00, 0xF0);     // sustain 255
     sid.clock(8);
     EXPECT_EQ(sid.enveOut[0], 0);
     sid.clock(1);
@@ -31,9 +36,7 @@ TEST(SidEnvelope, FastestAttackReachesOneAfter9CyclesAndThePeakAfter2295) {
 
 TEST(SidEnvelope, OneLongSpanCrossesEveryCheckAndEndsInDecay) {
     SID sid;
-    sid.writeRegister(5, 0x0F);     // attack 9, decay 31,251
-    sid.writeRegister(6, 0x00);     // sustain 0
-    sid.writeRegister(4, 0x01);
+    gateOn(sid, 0x0F, 0x00);     // attack 9, decay 31,251, sustain 0
     ASSERT_EQ(sid.enveMode[0], SID::Attack);
     ASSERT_EQ(sid.enveCounter[0], 0);
     EXPECT_EQ(advance(sid, 0, 30000), 255);
@@ -45,14 +48,9 @@ TEST(SidEnvelope, OneLongSpanCrossesEveryCheckAndEndsInDecay) {
 TEST(SidEnvelope, SpansInPiecesGiveTheSameEnvelopeAsOneSpan) {
     // Attack, decay to sustain, release: the level after every cycle is the
     // same whether counted one cycle at a time or in one call per phase.
-    auto setup = [](SID& sid) {
-        sid.writeRegister(5, 0x13);
-        sid.writeRegister(6, 0x82);
-        sid.writeRegister(4, 0x01);
-    };
     SID a, b;
-    setup(a);
-    setup(b);
+    gateOn(a, 0x13, 0x82);
+    gateOn(b, 0x13, 0x82);
     const int phases[] = {20000, 60000, 10000};
     for (int i = 0; i < 3; i++) {
         for (int c = 0; c < phases[i]; c++) advance(a, 0, 1);
@@ -74,9 +72,7 @@ TEST(SidEnvelope, SpansInPiecesGiveTheSameEnvelopeAsOneSpan) {
 
 TEST(SidEnvelope, DecayStopsAtSustainAndARaisedSustainDecaysToZero) {
     SID sid;
-    sid.writeRegister(5, 0x00);
-    sid.writeRegister(6, 0x80);     // sustain 136
-    sid.writeRegister(4, 0x01);
+    gateOn(sid, 0x00, 0x80);     // sustain 136
     advance(sid, 0, 2295);
     ASSERT_EQ(sid.enveOut[0], 255);
     ASSERT_EQ(sid.enveMode[0], SID::Decay);
@@ -92,9 +88,7 @@ TEST(SidEnvelope, DecayStopsAtSustainAndARaisedSustainDecaysToZero) {
 
 TEST(SidEnvelope, ReleaseBeforeTheFirstAttackStepWrapsTo255) {
     SID sid;
-    sid.writeRegister(5, 0x00);
-    sid.writeRegister(6, 0x00);
-    sid.writeRegister(4, 0x01);
+    gateOn(sid, 0x00, 0x00);
     sid.writeRegister(4, 0x00);
     ASSERT_EQ(sid.enveMode[0], SID::Release);
     EXPECT_EQ(advance(sid, 0, 9), 255);
@@ -127,9 +121,7 @@ TEST(SidEnvelope, GateSetAgainAtThePeakWrapsTheAttackToSilence) {
 
 TEST(SidEnvelope, LoweredPeriodRunsOnToTheCounterWrap) {
     SID sid;
-    sid.writeRegister(5, 0x0F);
-    sid.writeRegister(6, 0x00);
-    sid.writeRegister(4, 0x01);
+    gateOn(sid, 0x0F, 0x00);
     advance(sid, 0, 2295);
     ASSERT_EQ(sid.enveMode[0], SID::Decay);
     ASSERT_EQ(sid.enveOut[0], 255);
@@ -150,9 +142,7 @@ TEST(SidEnvelope, ExponentialPeriodsLengthenAtTheBreakpoints) {
     // Release period 9: from level 93 down each step takes 2 periods, from 54
     // down 4, from 26 down 8, from 14 down 16, from 6 down 30.
     SID sid;
-    sid.writeRegister(5, 0x00);
-    sid.writeRegister(6, 0xF0);
-    sid.writeRegister(4, 0x01);
+    gateOn(sid, 0x00, 0xF0);
     advance(sid, 0, 2295);
     sid.writeRegister(4, 0x00);
     struct Case { int level; int length; };
@@ -174,9 +164,7 @@ TEST(SidEnvelope, ClockingCountsEveryCycleOnce) {
     // A register write 5 cycles after a sample boundary: the first part of
     // the next call has counted those 5 cycles in the envelope.
     SID sid;
-    sid.writeRegister(5, 0x10);     // attack 32
-    sid.writeRegister(6, 0xF0);
-    sid.writeRegister(4, 0x01);
+    gateOn(sid, 0x10, 0xF0);     // attack 32
     sid.clock(sid.nextSampleCycles);
     sid.clock(5);
     EXPECT_EQ(sid.enveCounter[0], sid.sampleCycles + 5);
