@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/host_directory.h"
-#include "tests/foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "foundation/state_file.h"
 #include "shell/startup_log.h"
-#include "tests/foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
