@@ -3,9 +3,9 @@
 
 #include <random>
 
-#include "../foundation/temp_folder.h"
 #include "foundation/state_file.h"
 #include "sid_fixture.h"
+#include "tests/support/temp_folder.h"
 
 using sidtest::run;
 using sidtest::setVoice;
@@ -49,10 +49,10 @@ void expectSameChip(const SID& a, const SID& b) {
     EXPECT_EQ(a.volumeTable - a.volumeTables[0], b.volumeTable - b.volumeTables[0]);
 }
 
-struct Writer {
-    explicit Writer(const std::string& path) : w(String(path.c_str())) {}
-    StateWriter w;
-};
+// The snapshot file name inside the test's folder.
+String stateFile(const TempFolder& folder, const char* name) {
+    return String((folder / name).c_str());
+}
 } // namespace
 
 TEST(SidState, SaveAndLoadContinueTheSameChipWithTheFilterCleared) {
@@ -62,14 +62,14 @@ TEST(SidState, SaveAndLoadContinueTheSameChipWithTheFilterCleared) {
     run(original, 100000);
     original.clock(777);
     {
-        StateWriter w(String((folder / "s.c64").c_str()));
+        StateWriter w(stateFile(folder, "s.c64"));
         EXPECT_EQ(original.saveState(w), 1);
         ASSERT_EQ(w.close(), 1);
     }
     SID loaded;
     setVoice(loaded, 0, 0x9999, 0x21);              // different state beforehand
     loaded.clock(5000);
-    StateReader r(String((folder / "s.c64").c_str()));
+    StateReader r(stateFile(folder, "s.c64"));
     ASSERT_EQ(loaded.loadState(r), 1);
     expectSameChip(original, loaded);
     EXPECT_EQ(loaded.cutoff, 0);
@@ -92,7 +92,7 @@ TEST(SidState, SectionRecordsInOrder) {
     TempFolder folder;
     SID sid;
     {
-        StateWriter w(String((folder / "s.c64").c_str()));
+        StateWriter w(stateFile(folder, "s.c64"));
         sid.saveState(w);
         w.close();
     }
@@ -130,7 +130,7 @@ TEST(SidState, VersionOneReleasesEveryEnvelope) {
     regs[6] = 0x97;
     regs[24] = 0x0F;
     {
-        StateWriter w(String((folder / "v1.c64").c_str()));
+        StateWriter w(stateFile(folder, "v1.c64"));
         w.writeInt("SID", 1);
         w.writeUIntArray("waveCounter", counters, 3);
         for (const char* tag : {"enveCounter", "enveSustain", "enveStep", "enveCheck", "enveAttackStep",
@@ -151,7 +151,7 @@ TEST(SidState, VersionOneReleasesEveryEnvelope) {
         ASSERT_EQ(w.close(), 1);
     }
     SID sid;
-    StateReader r(String((folder / "v1.c64").c_str()));
+    StateReader r(stateFile(folder, "v1.c64"));
     ASSERT_EQ(sid.loadState(r), 1);
     for (int v = 0; v < 3; v++) {
         EXPECT_EQ(sid.enveMode[v], SID::ReleaseEnded);
@@ -189,12 +189,12 @@ TEST(SidState, CorrectedValuesOfAVersionTwoSection) {
     source.filtMode = 99;
     source.nextSampleCycles = -3;
     {
-        StateWriter w(String((folder / "v2.c64").c_str()));
+        StateWriter w(stateFile(folder, "v2.c64"));
         source.saveState(w);
         ASSERT_EQ(w.close(), 1);
     }
     SID sid;
-    StateReader r(String((folder / "v2.c64").c_str()));
+    StateReader r(stateFile(folder, "v2.c64"));
     ASSERT_EQ(sid.loadState(r), 1);
     EXPECT_EQ(sid.enveMode[0], SID::Attack);
     EXPECT_EQ(sid.enveMode[1], SID::AttackWrapped);
@@ -215,13 +215,13 @@ TEST(SidState, UnknownVersionLeavesTheChipAsReset) {
     playChord(source);
     source.clock(10000);
     {
-        StateWriter w(String((folder / "v3.c64").c_str()));
+        StateWriter w(stateFile(folder, "v3.c64"));
         w.writeInt("SID", 3);
         const uint32_t counters[3] = {1, 2, 3};
         w.writeUIntArray("waveCounter", counters, 3);
         ASSERT_EQ(w.close(), 1);
     }
-    StateReader r(String((folder / "v3.c64").c_str()));
+    StateReader r(stateFile(folder, "v3.c64"));
     EXPECT_EQ(source.loadState(r), 1);
     EXPECT_EQ(source.waveCounter[0], 0u);
     EXPECT_EQ(source.waveFreq[0], 0u);
@@ -234,7 +234,7 @@ TEST(SidState, AMissingHeaderFailsTheLoadAndLeavesTheChipAlone) {
     // the SID's own.
     TempFolder folder;
     {
-        StateWriter w(String((folder / "other.c64").c_str()));
+        StateWriter w(stateFile(folder, "other.c64"));
         w.writeInt("VIC", 1);
         const uint32_t values[25] = {0xDEAD, 0xBEEF, 0xCAFE};
         w.writeUIntArray("waveCounter", values, 3);
@@ -246,7 +246,7 @@ TEST(SidState, AMissingHeaderFailsTheLoadAndLeavesTheChipAlone) {
     playChord(sid);
     sid.clock(3333);
     uint32_t counter = sid.waveCounter[0], cycle = sid.cycle;
-    StateReader r(String((folder / "other.c64").c_str()));
+    StateReader r(stateFile(folder, "other.c64"));
     EXPECT_EQ(sid.loadState(r), 0);
     EXPECT_EQ(sid.waveCounter[0], counter);
     EXPECT_EQ(sid.cycle, cycle);
@@ -259,7 +259,7 @@ TEST(SidState, DamagedAndRandomSectionsNeverCrash) {
     playChord(source);
     run(source, 30000);
     {
-        StateWriter w(String((folder / "good.c64").c_str()));
+        StateWriter w(stateFile(folder, "good.c64"));
         source.saveState(w);
         ASSERT_EQ(w.close(), 1);
     }
