@@ -11,6 +11,26 @@
 #include "video/palettes.h"
 #include "video/screen_record.h"
 
+namespace {
+
+// The cropped picture's rows as BMP/AVI pixel rows, bottom row first, each
+// padded: 4 bits a pixel (two colours a byte, the left one high) or 8 bits.
+std::vector<uint8_t> bottomUpRows(const uint8_t* topLeft, int stride, int width, int height, int bitsPerPixel) {
+    int rowBytes = bmpRowBytes(width, bitsPerPixel);
+    std::vector<uint8_t> rows(size_t(rowBytes) * height, 0);
+    for (int y = 0; y < height; y++) {
+        const uint8_t* source = topLeft + y * stride;
+        uint8_t* out = rows.data() + size_t(height - 1 - y) * rowBytes;
+        if (bitsPerPixel == 8)
+            std::memcpy(out, source, size_t(width));
+        else
+            for (int x = 0; x < width; x++) out[x / 2] |= uint8_t((source[x] & 15) << (x & 1 ? 0 : 4));
+    }
+    return rows;
+}
+
+}  // namespace
+
 // Renders lines without blitting until the frame in progress is complete.
 void Display::finishFrameInProgress() {
     if (!machine.record) return;
@@ -85,13 +105,7 @@ void Display::addAviFrame() {
     int x0, x1, y0, y1;
     screenshotCrop(x0, x1, y0, y1);
     int width = x1 - x0, height = y1 - y0, stride = pixelsLine();
-    int rowBytes = ((width + 1) / 2 + 3) & ~3;
-    std::vector<uint8_t> pixels(size_t(rowBytes) * height, 0);
-    for (int y = 0; y < height; y++) {
-        const uint8_t* source = frameBuffer + (y0 + y) * stride + x0;
-        uint8_t* out = pixels.data() + size_t(height - 1 - y) * rowBytes;
-        for (int x = 0; x < width; x++) out[x / 2] |= uint8_t((source[x] & 15) << (x & 1 ? 0 : 4));
-    }
+    std::vector<uint8_t> pixels = bottomUpRows(frameBuffer + y0 * stride + x0, stride, width, height, 4);
     addAviVideoFrame(width, height, pixels.data(), videoConfig().PALETTEMODE <= 0 ? basePalette : palPalette);
 }
 
@@ -101,13 +115,8 @@ int Display::saveScreenshot4Bit() {
     screenshotCrop(x0, x1, y0, y1);
     int width = x1 - x0, height = y1 - y0, stride = pixelsLine();
     std::vector<uint8_t> file = bmpHeader(width, height, 4, videoConfig().PALETTEMODE <= 0 ? basePalette : palPalette);
-    int rowBytes = bmpRowBytes(width, 4);
-    for (int y = height - 1; y >= 0; y--) {
-        std::vector<uint8_t> row(size_t(rowBytes), 0);
-        const uint8_t* source = frameBuffer + (y0 + y) * stride + x0;
-        for (int x = 0; x < width; x++) row[x / 2] |= uint8_t((source[x] & 15) << (x & 1 ? 0 : 4));
-        file.insert(file.end(), row.begin(), row.end());
-    }
+    std::vector<uint8_t> rows = bottomUpRows(frameBuffer + y0 * stride + x0, stride, width, height, 4);
+    file.insert(file.end(), rows.begin(), rows.end());
     return writeNumberedBmp(file);
 }
 
@@ -127,12 +136,8 @@ int Display::saveBlendedScreenshot() {
         }
     }
     std::vector<uint8_t> file = bmpHeader(width, height, 8, table);
-    int rowBytes = bmpRowBytes(width, 8);
-    for (int y = height - 1; y >= 0; y--) {
-        std::vector<uint8_t> row(size_t(rowBytes), 0);
-        std::memcpy(row.data(), frameBuffer + (y0 + y) * stride + x0, size_t(width));
-        file.insert(file.end(), row.begin(), row.end());
-    }
+    std::vector<uint8_t> rows = bottomUpRows(frameBuffer + y0 * stride + x0, stride, width, height, 8);
+    file.insert(file.end(), rows.begin(), rows.end());
     return writeNumberedBmp(file);
 }
 
