@@ -417,19 +417,7 @@ int Configuration::save(const String& name) {
         }
         }
     }
-    // Written beside the file and renamed over it, so a full disk or a crash
-    // never leaves a truncated C64.CFG behind.
-    String temporary = fileName + String(".tmp");
-    FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file) return 0;
-    bool ok = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), fileName.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return 0;
-    }
-    return 1;
+    return replaceFile(fileName, out.data(), out.size()) ? 1 : 0;
 }
 
 int Configuration::menuColor(int index) const {

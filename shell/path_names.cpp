@@ -70,3 +70,15 @@ bool readTextLine(FILE* file, std::string& line) {
     }
     return !line.empty();
 }
+
+bool replaceFile(const String& path, const void* bytes, size_t size) {
+    String temporary = path + String(".tmp");
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(bytes, 1, size, file) == size;
+    ok = std::fflush(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    std::remove(temporary.c_str());
+    return false;
+}

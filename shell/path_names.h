@@ -36,3 +36,7 @@ String programFolderOfProcess();
 // Reads one line of any length with its line end; false at the end of the
 // file with nothing read.
 bool readTextLine(FILE* file, std::string& line);
+// Writes the bytes to path + ".tmp" and renames that over path, so a full
+// disk or a crash never leaves a truncated file in place of the old one;
+// false (and the temporary removed) when any step fails.
+bool replaceFile(const String& path, const void* bytes, size_t size);

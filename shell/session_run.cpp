@@ -14,6 +14,7 @@
 #include "shell/host_services.h"
 #include "shell/key_translator.h"
 #include "shell/multi_play.h"
+#include "shell/path_names.h"
 #include "shell/rom_set_target.h"
 #include "shell/session.h"
 #include "shell/session_parts.h"
@@ -203,18 +204,9 @@ void EmulatorSession::saveProgram(const SessionFiles& files) {
     delete[] ram;
     const char* result = "No program to save";
     if (!image.empty()) {
-        result = "Program save FAILED";
-        // Written beside the target and renamed over it, so a failed write
-        // never leaves a truncated program in place of the old one.
-        String temporary = files.autostartFile + String(".tmp");
-        if (FILE* file = std::fopen(temporary.c_str(), "wb")) {
-            bool ok = std::fwrite(image.data(), 1, image.size(), file) == image.size();
-            ok = std::fclose(file) == 0 && ok;
-            if (ok && std::rename(temporary.c_str(), files.autostartFile.c_str()) == 0)
-                result = "Program saved";
-            else
-                std::remove(temporary.c_str());
-        }
+        result = replaceFile(files.autostartFile, image.data(), image.size())
+                     ? "Program saved"
+                     : "Program save FAILED";
     }
     messageBox(result);
     shortDelay();
