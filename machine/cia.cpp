@@ -9,21 +9,25 @@ namespace {
 constexpr uint32_t idle = 0xFFFF;
 constexpr uint32_t idleTimer = 0xFFFFFFFF;
 
+// A timer as at power-on and reset: latch and counter full, stopped, nothing
+// pending.
+void stopTimer(CiaTimer& t) {
+    t.latch = t.counter = 0xFFFF;
+    t.irqL = idleTimer;
+    t.state = CiaTimerStopped;
+    t.load = idle;
+    t.nullRun = 0;
+    t.actioncy = idle;
+    t.actiondata = 0;
+    t.actionState = 0;
+    t.startControl = 0;
+}
+
 }  // namespace
 
 Cia6526::Cia6526(C64& c64, int which) : machine(c64), chip(which) {
     for (uint32_t& r : regs) r = 0;
-    for (CiaTimer& t : timer) {
-        t.latch = t.counter = 0xFFFF;
-        t.irqL = idleTimer;
-        t.state = CiaTimerStopped;
-        t.load = idle;
-        t.nullRun = 0;
-        t.actioncy = idle;
-        t.actiondata = 0;
-        t.actionState = 0;
-        t.startControl = 0;
-    }
+    for (CiaTimer& t : timer) stopTimer(t);
     timerBAgain = 0;
     checkcy = idle;
     pbAnd = 0xFF;
@@ -46,17 +50,7 @@ void Cia6526::reset() {
     pbOr = 0;
     pbToggle = 0;
     todCounter = 0x80;
-    for (CiaTimer& t : timer) {
-        t.actioncy = idle;
-        t.load = idle;
-        t.latch = t.counter = 0xFFFF;
-        t.irqL = idleTimer;
-        t.nullRun = 0;
-        t.state = CiaTimerStopped;
-        t.actiondata = 0;
-        t.actionState = 0;
-        t.startControl = 0;
-    }
+    for (CiaTimer& t : timer) stopTimer(t);
     checkcy = idle;
     clrPBcy[0] = clrPBcy[1] = idle;
     timerBAgain = 0;
