@@ -1,7 +1,11 @@
 // The C64's documented display rules, written out pixel by pixel for the
-// tests (independent of the renderer's painter tables).
+// tests (independent of the renderer's painter tables), and the machine's
+// rendered frame to hold them against.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "machine/c64.h"
 
 namespace {
 
@@ -36,6 +40,20 @@ inline Expect documented(int mode, uint32_t v, uint32_t k, uint32_t g, int i, co
         }
     default: return bit ? Expect{int(k), 0} : Expect{bg[v >> 6], 1};  // extended colour
     }
+}
+
+// Runs the machine for the given number of frames, rendering each; returns
+// the last frame rendered, one row of 504 pixels a raster line.
+inline std::vector<std::vector<PixelByte>> renderFrames(C64& c64, int frames) {
+    std::vector<std::vector<PixelByte>> frame(c64.linesFrame);
+    for (int f = 0; f < frames; f++) {
+        c64.runUntil(0);
+        for (uint32_t l = 0; l < c64.linesFrame; l++) {
+            PixelByte* p = c64.renderScreenLine();
+            frame[l].assign(p, p + 504);
+        }
+    }
+    return frame;
 }
 
 }  // namespace

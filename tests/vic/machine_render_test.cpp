@@ -39,14 +39,7 @@ TEST_P(MachineRender, FrameShowsMemoryByTheDocumentedRules) {
     const uint8_t reset[2] = {0x00, 0x09};
     c64->loadRom(0xFFFC, 2, reset);
 
-    std::vector<std::vector<PixelByte>> frame(c64->linesFrame);
-    for (int f = 0; f < 4; f++) {
-        c64->runUntil(0);
-        for (uint32_t l = 0; l < c64->linesFrame; l++) {
-            PixelByte* p = c64->renderScreenLine();
-            frame[l].assign(p, p + 504);
-        }
-    }
+    const std::vector<std::vector<PixelByte>> frame = renderFrames(*c64, 4);
     const int bg[4] = {6, 1, 2, 3};
     int mismatches = 0;
     for (int row = 0; row < 25; row++) {

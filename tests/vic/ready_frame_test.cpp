@@ -16,14 +16,7 @@ TEST(ReadyFrame, RenderedFrameMatchesScreenMemoryThroughTheCharacterRom) {
     VRN_REQUIRE_ROMS();
     auto m = std::make_unique<C64>();
     ASSERT_TRUE(headless::loadRoms(*m, vrntest::romFolder()));
-    std::vector<std::vector<PixelByte>> frame(m->linesFrame);
-    for (int f = 0; f < 200; f++) {
-        m->runUntil(0);
-        for (uint32_t l = 0; l < m->linesFrame; l++) {
-            PixelByte* p = m->renderScreenLine();
-            frame[l].assign(p, p + 504);
-        }
-    }
+    const std::vector<std::vector<PixelByte>> frame = renderFrames(*m, 200);
     ASSERT_TRUE(headless::screenHasLine(*m, "READY."));
     // The frame rendered last was recorded in the frame before; the screen is
     // still then apart from the cursor cell (row 6, column 0).
