@@ -122,6 +122,14 @@ struct Sprites : Vic {
         write(0x03, 100);
         write(0x15, 0x03);
     }
+    // What collision register reg latches in a frame of its own: one frame to
+    // settle, the read that clears it, one frame more.
+    uint32_t collisionsOfNextFrame(uint32_t reg) {
+        c64->runUntil(0);
+        read(reg);
+        c64->runUntil(0);
+        return read(reg);
+    }
 };
 
 TEST(VicRegisters, SpriteSpriteCollisionClearsOnReadAndLatchesOncePerRead) {
@@ -163,10 +171,7 @@ TEST(VicRegisters, ExpandedSpritesCollideAcrossTheirSecondWord) {
     s.c64->runUntil(0);
     EXPECT_EQ(s.read(0x1E), 0x03u);
     s.write(0x02, 148);
-    s.c64->runUntil(0);
-    s.read(0x1E);
-    s.c64->runUntil(0);
-    EXPECT_EQ(s.read(0x1E), 0u);
+    EXPECT_EQ(s.collisionsOfNextFrame(0x1E), 0u);
 }
 
 TEST(VicRegisters, SpriteBackgroundCollisionNeedsForegroundPixels) {
@@ -189,10 +194,7 @@ TEST(VicRegisters, SpriteBackgroundCollisionNeedsForegroundPixels) {
     EXPECT_EQ(s.c64->vic.mos6566VIC[0x19] & 2, 2u);
     // Over the border (x 0: pixel 104) nothing collides.
     s.write(0x00, 0);
-    s.c64->runUntil(0);
-    s.read(0x1F);
-    s.c64->runUntil(0);
-    EXPECT_EQ(s.read(0x1F), 0u);
+    EXPECT_EQ(s.collisionsOfNextFrame(0x1F), 0u);
 }
 
 }  // namespace
@@ -219,10 +221,7 @@ TEST(VicRegisters, FetchSlotPixelsCountAsOpaqueForCollisions) {
     s.write(0x10, 0x00);
     s.write(0x06, 100);
     s.write(0x08, 100);
-    s.c64->runUntil(0);
-    s.read(0x1E);
-    s.c64->runUntil(0);
-    EXPECT_EQ(s.read(0x1E), 0u);
+    EXPECT_EQ(s.collisionsOfNextFrame(0x1E), 0u);
 }
 
 TEST(VicRegisters, IdleLinesGiveNoBackgroundCollisions) {
@@ -231,10 +230,7 @@ TEST(VicRegisters, IdleLinesGiveNoBackgroundCollisions) {
     s.write(0x11, 0x0B);  // display disabled: idle state all frame
     s.c64->ramCells[0x3FFF] = 0xFF;  // the idle graphics are all foreground bits
     s.c64->runUntil(0);
-    s.c64->runUntil(0);
-    s.read(0x1F);
-    s.c64->runUntil(0);
-    EXPECT_EQ(s.read(0x1F), 0u);
+    EXPECT_EQ(s.collisionsOfNextFrame(0x1F), 0u);
 }
 
 }  // namespace
