@@ -10,6 +10,3 @@
 // both. Returns the process exit code.
 int runProgram(int argc, char** argv);
 
-// gui_window.cpp
-// Asks the GUI thread to repaint the view (any thread).
-void queueViewRedraw();

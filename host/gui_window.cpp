@@ -224,12 +224,3 @@ void createMainWindow() {
     gtk_widget_grab_focus(gui.view);
     presentAttachWindow(GTK_WINDOW(gui.frame), gui.view);
 }
-
-namespace {
-gboolean redrawView(gpointer) {
-    if (gui.view) gtk_widget_queue_draw(gui.view);
-    return G_SOURCE_REMOVE;
-}
-}  // namespace
-
-void queueViewRedraw() { g_idle_add(redrawView, nullptr); }
