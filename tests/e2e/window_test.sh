@@ -2,6 +2,7 @@
 # window_test.sh VRN ROMFOLDER SENDCLOSE SENDDROP PIXELAT: runs under xvfb-run. The program is copied
 # into a folder of its own with the ROMs beside it, as a user installs it.
 set -u
+source "$(dirname "$0")/../e2e_common/find_window.sh"
 vrn="$1"
 roms="${VRN_ROMS:-$2}"
 sendClose="$3"
@@ -28,17 +29,6 @@ waitUntil() {
         [ $SECONDS -lt $end ] || return 1
         sleep 0.2
     done
-}
-# findWindow NAME: the first visible window of that exact title, waited for up
-# to 30 s (xdotool's own --sync would wait for ever).
-findWindow() {
-    local found=""
-    for i in $(seq 1 150); do
-        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-        [ -n "$found" ] && break
-        sleep 0.2
-    done
-    echo "$found"
 }
 # waitForExit HOW LOG: the program ends by itself, with status 0, within 60 s.
 waitForExit() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Inside the virtual X server: boot, type a BASIC line, pause and resume.
 set -u
+source "$(dirname "$0")/../e2e_common/find_window.sh"
 vrn=$1 charrom=$2 python=$3 decoder=$4
 export SDL_AUDIODRIVER=dummy
 # The window toolkit's own allocations are not this test's business.
@@ -15,12 +16,7 @@ fail() {
     exit 1
 }
 
-window=""
-for _ in $(seq 1 100); do
-    window=$(xdotool search --onlyvisible --name "Varno" 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.2
-done
+window=$(findWindow ".*Varno.*" 100)
 [ -n "$window" ] || fail "no window"
 
 shot() { xwd -silent -id "$window" -out "$1"; }
