@@ -210,6 +210,9 @@ private:
     void namedSnapshotSave();
     // input_handler_ports.cpp
     int paddleDigital(int flags, int port, int paddle, int value);
+    // A mouse or paddle source 1-2 (PC gameport joystick) or 3-5 (key set)
+    // as joystick flags; a key-set binding that took the code sets `taken`.
+    int digitalSourceFlags(int source, int port, int keyCode, int& taken);
 
     // Autofire and paddle counters, kept across frames.
     int specialAutofire[2] = {};

@@ -179,6 +179,16 @@ int InputHandler::updateJoystickPorts(int keyCode) {
     return taken;
 }
 
+int InputHandler::digitalSourceFlags(int source, int port, int keyCode, int& taken) {
+    if (source == 1 || source == 2) {
+        const int bits = readGameportBits(source - 1);
+        portState[port] = bits;
+        return applySpecialButtons(bits, source - 1);
+    }
+    taken |= applyKeySet(source - 3, port, keyCode);
+    return expandDiagonals(portState[port]);
+}
+
 int InputHandler::updateMousePorts(int keyCode) {
     int taken = 0;
     for (int p = 0; p < 2; p++) {
@@ -191,13 +201,8 @@ int InputHandler::updateMousePorts(int keyCode) {
             setPortPaddles(p, ((m.x / 2) & 0x3F) * 4, ((((m.y / 2) & 0x3F)) ^ 0x3F) * 4);
             setPortJoystick(p, (m.right ? JoyUp : 0) | (m.left ? JoyFire : 0));
             continue;
-        } else if (source == 1 || source == 2) {
-            const int bits = readGameportBits(source - 1);
-            portState[p] = bits;
-            flags = applySpecialButtons(bits, source - 1);
-        } else if (source >= 3 && source <= 5) {
-            taken |= applyKeySet(source - 3, p, keyCode);
-            flags = expandDiagonals(portState[p]);
+        } else if (source >= 1 && source <= 5) {
+            flags = digitalSourceFlags(source, p, keyCode, taken);
         } else {
             continue;
         }
@@ -249,15 +254,8 @@ int InputHandler::updatePaddlePorts(int keyCode) {
                 value += lastMouseX[p][i] - m.x;
                 lastMouseX[p][i] = m.x;
                 fire = m.left != 0;
-            } else if (source == 1 || source == 2) {
-                const int bits = readGameportBits(source - 1);
-                portState[p] = bits;
-                const int flags = applySpecialButtons(bits, source - 1);
-                value = paddleDigital(flags, p, i, value);
-                fire = (flags & JoyFire) != 0;
-            } else if (source >= 3 && source <= 5) {
-                taken |= applyKeySet(source - 3, p, keyCode);
-                const int flags = expandDiagonals(portState[p]);
+            } else if (source >= 1 && source <= 5) {
+                const int flags = digitalSourceFlags(source, p, keyCode, taken);
                 value = paddleDigital(flags, p, i, value);
                 fire = (flags & JoyFire) != 0;
             } else if (source == 6 || source == 7) {
