@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/configuration.h"
-#include "tests/foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "video/palettes.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "shell/configuration.h"
 #include "shell/rom_set.h"
-#include "tests/foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

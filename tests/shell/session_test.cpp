@@ -14,7 +14,7 @@
 #include "shell/host_services.h"
 #include "shell/session.h"
 #include "shell/startup_log.h"
-#include "tests/foundation/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_roms.h"
 
 namespace {
