@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "foundation/frame_timer.h"
 #include "host/gui.h"
 #include "host/gui_internal.h"
 #include "host/input.h"
@@ -85,7 +85,7 @@ void emulationThreadMain(String folder, int argc, char** argv) {
     // As the program always has: a second's grace for the window to settle;
     // a quit request cuts it short.
     for (int i = 0; i < 100 && !sessionLink.quitRequest.load(); i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        sleepMilliseconds(10);
     session->run();
     gSession = nullptr;
     delete session;
