@@ -179,44 +179,50 @@ struct Core {
         tickR();
         pc = lo | (read(0xFFFD) << 8);
     }
+    // The two write cycles that put a return address on the stack.
+    VRN_HOT void pushReturn(uint32_t ret) {
+        tickW();
+        push(ret >> 8);
+        tickW();
+        push(ret);
+    }
+    // The NMI's last three cycles, shared by the interrupt sequence and a BRK
+    // it hijacks: status with B as given, then the vector at $FFFA.
+    VRN_HOT void enterNmi(uint32_t b) {
+        cpu.nmi = 0;
+        cpu.nmienable = 0;
+        tickW();
+        push(status(b));
+        cpu.irqenable = 0;
+        cpu.exception &= ~uint32_t(RequestInterrupt);
+        i = 4;
+        tickR();
+        if (!cpu.nmi)
+            cpu.exception &= ~uint32_t(RequestInterrupt);
+        uint32_t lo = read(0xFFFA);
+        tickR();
+        pc = lo | (read(0xFFFB) << 8);
+    }
     void interrupt() {
         tickR();
         dummyRead(pc);
         tickR();
         dummyRead(pc);
-        tickW();
-        push(pc >> 8);
-        tickW();
-        push(pc);
-        uint32_t lo;
-        uint32_t hi;
+        pushReturn(pc);
         if (cpu.nmi) {
-            cpu.nmi = 0;
-            cpu.nmienable = 0;
-            tickW();
-            push(status(0));
-            cpu.irqenable = 0;
-            cpu.exception &= ~uint32_t(RequestInterrupt);
-            i = 4;
-            tickR();
-            if (!cpu.nmi)
-                cpu.exception &= ~uint32_t(RequestInterrupt);
-            lo = read(0xFFFA);
-            tickR();
-            hi = read(0xFFFB);
-        } else {
-            tickW();
-            push(status(0));
-            cpu.irqenable = 0;
-            i = 4;
-            tickR();
-            lo = read(0xFFFE);
-            if (!cpu.nmi)
-                cpu.exception &= ~uint32_t(RequestInterrupt);
-            tickR();
-            hi = read(0xFFFF);
+            enterNmi(0);
+            return;
         }
-        pc = lo | (hi << 8);
+        tickW();
+        push(status(0));
+        cpu.irqenable = 0;
+        i = 4;
+        tickR();
+        uint32_t lo = read(0xFFFE);
+        if (!cpu.nmi)
+            cpu.exception &= ~uint32_t(RequestInterrupt);
+        tickR();
+        pc = lo | (read(0xFFFF) << 8);
     }
     void serveInterrupts() {
         while (cpu.exception & RequestInterrupt) {
@@ -608,26 +614,9 @@ struct Core {
             pc++;
             tickR();
             dummyRead(pc);
-            uint32_t ret = pc + 1;
-            tickW();
-            push(ret >> 8);
-            tickW();
-            push(ret);
-            uint32_t lo;
+            pushReturn(pc + 1);
             if (cpu.nmi) {
-                cpu.nmi = 0;
-                cpu.nmienable = 0;
-                tickW();
-                push(status(0x10));
-                cpu.irqenable = 0;
-                cpu.exception &= ~uint32_t(RequestInterrupt);
-                i = 4;
-                tickR();
-                if (!cpu.nmi)
-                    cpu.exception &= ~uint32_t(RequestInterrupt);
-                lo = read(0xFFFA);
-                tickR();
-                pc = lo | (read(0xFFFB) << 8);
+                enterNmi(0x10);
                 return true;
             }
             tickW();
@@ -638,7 +627,7 @@ struct Core {
             tickR();
             if (!cpu.nmi)
                 cpu.exception &= ~uint32_t(RequestInterrupt);
-            lo = read(0xFFFE);
+            uint32_t lo = read(0xFFFE);
             tickR();
             pc = lo | (read(0xFFFF) << 8);
             return pollsAfter(requested);
@@ -647,10 +636,7 @@ struct Core {
             tickR();
             uint32_t lo = operand();
             tickR();
-            tickW();
-            push(pc >> 8);
-            tickW();
-            push(pc);
+            pushReturn(pc);
             tickR();
             pc = lo | (read(pc) << 8);
             return true;
