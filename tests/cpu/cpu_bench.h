@@ -131,10 +131,13 @@ inline void CpuBench::start(uint16_t pc, uint8_t a, uint8_t x, uint8_t y, uint8_
     c64->cpu.setRegisters(a, x, y, sr, sp, pc);
 }
 
+// The machine starts at a random cycle of a frame, so a step may cross the
+// frame end, where the cycle count starts again from the frame's length less.
 inline uint32_t CpuBench::step() {
     uint32_t before = c64->cycle;
     c64->runUntil(before + 1);
-    return c64->cycle - before;
+    uint32_t now = c64->cycle;
+    return now >= before ? now - before : now + c64->cyclesFrame - before;
 }
 
 inline CpuRegisters CpuBench::regs() const {
