@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "tests/support/rom_files.h"
-#include "tests/tools/headless_machine.h"
+#include "tests/support/headless_machine.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 # vrn_subsystem(name): a static library vrn_<name> from the .cpp files of the
-# current folder. A folder without sources yet gets an empty library so the
+# current folder and the folders inside it (one per chip in machine/). A folder without sources yet gets an empty library so the
 # link group stays the same as the tree grows.
 function(vrn_subsystem name)
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _src)
     set(_src ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "machine/cia_machine.h"
+#include "machine/handler_timing.h"
 
 namespace {
 

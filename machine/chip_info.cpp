@@ -2,7 +2,7 @@
 // "CIA2 Status" pages, filled through the peek in configuration 7.
 #include "machine/chip_info.h"
 
-#include "machine/cia_machine.h"
+#include "machine/handler_timing.h"
 
 void getVicInfo(C64& c64, VicInfo* out) {
     if (!out) return;

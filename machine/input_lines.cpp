@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-#include "machine/cia_machine.h"
+#include "machine/handler_timing.h"
 
 namespace {
 constexpr uint32_t idle = 0xFFFF;

@@ -2,7 +2,7 @@
 // joined to through a closed key, transitively, so three closed corners of a
 // rectangle close the fourth (ghost keys). Settled after every CIA1 port or
 // data-direction write. Also the light pen, the fire line of control port 1.
-#include "machine/cia_machine.h"
+#include "machine/handler_timing.h"
 #include "machine/input_lines.h"
 
 namespace {

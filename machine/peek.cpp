@@ -4,8 +4,8 @@
 // from their stored state; the serial and parallel ports without making the
 // drives catch up.
 #include "machine/chip_info.h"
-#include "machine/cia_machine.h"
-#include "machine/reu.h"
+#include "machine/handler_timing.h"
+#include "machine/reu/reu.h"
 
 uint32_t peekIo(C64& c64, uint32_t tag, uint32_t address) {
     address &= 0xFFFF;

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/cpu_registers.h"
+#include "machine/cpu/cpu_registers.h"
 
 class TrapCallBack {
 public:

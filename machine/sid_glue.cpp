@@ -3,7 +3,7 @@
 // operation. POTX and POTY are the paddle lines, answered without clocking.
 #include "machine/sid_glue.h"
 
-#include "machine/cia_machine.h"
+#include "machine/handler_timing.h"
 
 void clockSidTo(C64& c64, uint32_t now) {
     // Unsigned: an access always lies at or after the last catch-up.

@@ -2,7 +2,7 @@
 // port with the tape lines, colour RAM, and the host memory services.
 #include <gtest/gtest.h>
 
-#include "tests/cpu/cpu_bench.h"
+#include "tests/support/cpu_bench.h"
 
 using namespace cputest;
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/cpu/cpu_bench.h"
+#include "tests/support/cpu_bench.h"
 
 using namespace cputest;
 

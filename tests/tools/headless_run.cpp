@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/tools/headless_machine.h"
+#include "tests/support/headless_machine.h"
 #include "video/bmp_file.h"
 #include "video/palettes.h"
 

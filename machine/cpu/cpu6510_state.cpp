@@ -1,0 +1,70 @@
+// The "CPU6510" state section: memory cells as bytes, registers, request,
+// mode and line words.
+#include <vector>
+
+#include "foundation/state_file.h"
+#include "machine/cpu/cpu6510.h"
+
+namespace {
+
+struct WordField {
+    const char* tag;
+    uint32_t CPU6510::*field;
+};
+
+const WordField WordFields[] = {
+    {"exception", &CPU6510::exception}, {"mode", &CPU6510::mode},
+    {"irq", &CPU6510::irq},             {"nmi", &CPU6510::nmi},
+    {"irqenable", &CPU6510::irqenable}, {"nmienable", &CPU6510::nmienable},
+    {"reg", &CPU6510::reg},             {"addr", &CPU6510::addr},
+    {"cyleft", &CPU6510::cyleft},       {"lastReadData", &CPU6510::lastReadData},
+};
+
+}  // namespace
+
+int CPU6510::saveState(StateWriter& w) {
+    w.writeInt("CPU6510", 1);
+    std::vector<uint8_t> bytes(ramSize + colorRamSize);
+    for (size_t n = 0; n < bytes.size(); n++)
+        bytes[n] = uint8_t(ram[n]);
+    w.writeBytes("c64Ram", bytes.data(), int(bytes.size()));
+    bytes.resize(0x10000);
+    for (size_t n = 0; n < bytes.size(); n++)
+        bytes[n] = uint8_t(rom[n]);
+    w.writeBytes("c64Rom", bytes.data(), int(bytes.size()));
+    w.writeUShort("PC", registers.PC);
+    w.writeUChar("A", registers.A);
+    w.writeUChar("X", registers.X);
+    w.writeUChar("Y", registers.Y);
+    w.writeUChar("SP", registers.SP);
+    w.writeUChar("SR", registers.SR);
+    for (const WordField& f : WordFields)
+        w.writeUInt(f.tag, this->*f.field);
+    return 1;
+}
+
+int CPU6510::loadState(StateReader& r) {
+    int32_t version = 0;
+    r.readInt("CPU6510", &version, 1);
+    std::vector<uint8_t> bytes(ramSize + colorRamSize);
+    if (r.readBytes("c64Ram", bytes.data(), int(bytes.size()))) {
+        for (int n = 0; n < ramSize; n++)
+            ram[n] = bytes[n];
+        for (int n = 0; n < colorRamSize; n++)
+            colorRam[n] = bytes[ramSize + n] & 0x0F;
+    }
+    bytes.resize(0x10000);
+    if (r.readBytes("c64Rom", bytes.data(), int(bytes.size()))) {
+        for (int n = 0; n < 0x10000; n++)
+            rom[n] = bytes[n];
+    }
+    r.readUShort("PC", &registers.PC);
+    r.readUChar("A", &registers.A);
+    r.readUChar("X", &registers.X);
+    r.readUChar("Y", &registers.Y);
+    r.readUChar("SP", &registers.SP);
+    r.readUChar("SR", &registers.SR);
+    for (const WordField& f : WordFields)
+        r.readUInt(f.tag, &(this->*f.field));
+    return 1;
+}

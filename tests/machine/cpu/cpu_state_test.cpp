@@ -1,0 +1,105 @@
+// The "CPU6510" state section: a saved and reloaded processor continues with
+// the same registers, request word, mode, lines and memory.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/state_file.h"
+#include "tests/support/cpu_bench.h"
+
+using namespace cputest;
+
+TEST(CpuState, SavedProcessorContinuesAfterReload) {
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("vrn_cpu_state_" + std::to_string(::getpid()) + ".c64")).string();
+    CpuBench saved;
+    saved.poke(0x2000, {0xE8, 0xE8, 0xE8});        // INX x3
+    saved.start(0x2000, 0x12, 0x34, 0x56, 0xE5, 0xC0);
+    saved.step();
+    saved.c64->cpu.irq = 1;
+    saved.c64->cpu.nmienable = 0;
+    saved.c64->cpu.mode = ModeBreakpointHit;
+    saved.c64->colorRamCells[5] = 0x0A;
+    saved.c64->romCells[0xE000] = 0x85;
+    {
+        StateWriter w(path.c_str());
+        ASSERT_TRUE(w.isOpen());
+        EXPECT_EQ(saved.c64->cpu.saveState(w), 1);
+        ASSERT_EQ(w.close(), 1);
+    }
+    CpuBench loaded;
+    {
+        StateReader r(path.c_str());
+        ASSERT_TRUE(r.isOpen());
+        EXPECT_EQ(loaded.c64->cpu.loadState(r), 1);
+    }
+    std::remove(path.c_str());
+    CPU6510& a = saved.c64->cpu;
+    CPU6510& b = loaded.c64->cpu;
+    EXPECT_EQ(b.registers.PC, 0x2001);
+    EXPECT_EQ(b.registers.X, 0x35);
+    EXPECT_EQ(b.registers.SR, a.registers.SR);
+    EXPECT_EQ(b.registers.SP, 0xC0);
+    EXPECT_EQ(b.exception, a.exception);
+    EXPECT_EQ(b.mode, uint32_t(ModeBreakpointHit));
+    EXPECT_EQ(b.irq, 1u);
+    EXPECT_EQ(b.nmienable, 0u);
+    EXPECT_EQ(loaded.c64->colorRamCells[5], 0x0Au);
+    EXPECT_EQ(loaded.c64->romCells[0xE000], 0x85u);
+    EXPECT_EQ(loaded.peek(0x2001), 0xE8);
+    // It goes on where it stopped.
+    loaded.c64->cpu.irq = 0;
+    loaded.step();
+    EXPECT_EQ(loaded.regs().X, 0x36);
+    EXPECT_EQ(loaded.regs().PC, 0x2002);
+}
+
+// A damaged section (cut anywhere, bytes changed) loads without reading out of
+// bounds, and the machine still runs afterwards.
+TEST(CpuState, DamagedSectionsLoadSafely) {
+    std::string base = (std::filesystem::temp_directory_path() /
+                        ("vrn_cpu_fuzz_" + std::to_string(::getpid()))).string();
+    std::string good = base + "_good.c64";
+    std::string bad = base + "_bad.c64";
+    {
+        CpuBench saved;
+        StateWriter w(good.c_str());
+        saved.c64->cpu.saveState(w);
+        ASSERT_EQ(w.close(), 1);
+    }
+    std::vector<uint8_t> bytes;
+    {
+        FILE* f = std::fopen(good.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        int c;
+        while ((c = std::fgetc(f)) != EOF)
+            bytes.push_back(uint8_t(c));
+        std::fclose(f);
+    }
+    std::mt19937 random(1234);
+    CpuBench loaded;
+    for (int round = 0; round < 40; round++) {
+        std::vector<uint8_t> damaged = bytes;
+        damaged.resize(random() % (bytes.size() + 1));
+        for (int k = 0; k < 8 && !damaged.empty(); k++)
+            damaged[random() % damaged.size()] = uint8_t(random());
+        FILE* f = std::fopen(bad.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(damaged.data(), 1, damaged.size(), f);
+        std::fclose(f);
+        StateReader r(bad.c_str());
+        EXPECT_EQ(loaded.c64->cpu.loadState(r), 1);
+        for (int n = 0; n < CPU6510::colorRamSize; n++)
+            ASSERT_LE(loaded.c64->colorRamCells[n], 0x0Fu);
+        for (uint32_t a = 0; a < 0x10000; a++)
+            ASSERT_LE(loaded.c64->ramCells[a], 0xFFu);
+        loaded.c64->runUntil(0);
+    }
+    std::remove(good.c_str());
+    std::remove(bad.c_str());
+}

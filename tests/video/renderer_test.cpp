@@ -1,0 +1,278 @@
+// Line renderer: recorded frames built by hand, rendered lines compared with
+// pixel tables computed here from the C64's documented display rules.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/support/documented_pixels.h"
+#include "video/screen_record.h"
+
+namespace {
+
+constexpr int displayLine = 0x40;          // a line inside the display window
+constexpr uint32_t lineCycle(int line) { return uint32_t(line) * 63; }
+
+// A PAL frame with the display window open from line 0x33, row 1 of the
+// character data in force, and the given registers at the frame start.
+struct Scene {
+    std::unique_ptr<ScreenRecord> rec = std::make_unique<ScreenRecord>();
+    ScreenRecord::Half& h = rec->half[0];
+    uint32_t logAt = 0;
+    uint32_t itemAt = 1;
+    uint32_t tails[9] = {};
+
+    Scene() {
+        rec->resetHalves();
+        rec->reset();
+        reg(0x11, 0x1B);
+        reg(0x16, 0x08);
+        reg(0x20, 14);
+        reg(0x21, 6);
+        reg(0x22, 1);
+        reg(0x23, 2);
+        reg(0x24, 3);
+    }
+    void reg(int r, uint32_t v) { h.mos6566VICcopy[r] = v; }
+    void log(uint32_t cycle, uint32_t kind, uint32_t value = 0) {
+        logAt = rec->appendChange(0, logAt, cycle, kind, value);
+        rec->closeChangeLog(0, logAt);
+    }
+    void openDisplay() {
+        log(lineCycle(0x33), changeVerticalBorder, 0);
+        log(lineCycle(0x33), changeIdleToDisplay);
+        log(lineCycle(0x33) + 13, changeNextRow);
+    }
+    void cell(int c, uint32_t matrix, uint32_t colour) {
+        h.memVicCharDmaData[80 + c] = matrix;
+        h.memVicCharDmaData[120 + c] = colour;
+    }
+    void graphics(int line, int c, uint32_t g) { h.gfxDmaDataMem[line * 40 + c] = g; }
+    void sprite(int line, int n, uint32_t word) {
+        h.memSpriteActiveSave[line] |= 1u << n;
+        h.spriteDmaDataMem[line * 8 + n] = word;
+    }
+    void item(int list, uint32_t position, uint32_t kind, uint32_t value) {
+        SpriteChangeItem& it = h.memSpriteSaveData[itemAt];
+        it = {position, 0, kind, value};
+        if (tails[list]) h.memSpriteSaveData[tails[list]].next = itemAt;
+        else h.spriteSaveIndexcopy[list] = itemAt;
+        tails[list] = itemAt++;
+    }
+    std::vector<PixelByte> render(int line) {
+        std::vector<PixelByte> out;
+        for (int l = 0; l <= line; l++) {
+            PixelByte* p = rec->renderLine();
+            if (l == line) out.assign(p, p + rec->pixelsLine);
+        }
+        return out;
+    }
+};
+
+struct ModeCase {
+    const char* name;
+    int mode;
+    uint32_t d011, d016;
+};
+
+class RenderModes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(RenderModes, CellsFollowTheDocumentedColourRules) {
+    const ModeCase& m = GetParam();
+    Scene s;
+    s.reg(0x11, m.d011);
+    s.reg(0x16, m.d016);
+    s.openDisplay();
+    for (int c = 0; c < 40; c++) {
+        s.cell(c, (c * 37 + 11) & 0xFF, (c * 5 + 3) & 15);
+        s.graphics(displayLine, c, (c * 73 + 0x5A) & 0xFF);
+    }
+    const std::vector<PixelByte> line = s.render(displayLine);
+    const int bg[4] = {6, 1, 2, 3};
+    for (int c = 0; c < 40; c++) {
+        for (int i = 0; i < 8; i++) {
+            const Expect e = documented(m.mode, (c * 37 + 11) & 0xFF, (c * 5 + 3) & 15,
+                                        (c * 73 + 0x5A) & 0xFF, i, bg);
+            const PixelByte p = line[128 + 8 * c + i];
+            ASSERT_EQ(p & 15, e.colour) << m.name << " cell " << c << " pixel " << i;
+            ASSERT_EQ((p & 0x10) != 0, e.background != 0) << m.name << " cell " << c << " pixel " << i;
+            ASSERT_EQ(p & 0x20, 0) << m.name;
+        }
+    }
+    for (int x = 0; x < 128; x++) ASSERT_EQ(line[x], 14 | 0x20) << "left border " << x;
+    for (int x = 448; x < 504; x++) ASSERT_EQ(line[x], 14 | 0x20) << "right border " << x;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RenderModes,
+    ::testing::Values(ModeCase{"text", 0, 0x1B, 0x08}, ModeCase{"multicolourText", 1, 0x1B, 0x18},
+                      ModeCase{"bitmap", 2, 0x3B, 0x08}, ModeCase{"multicolourBitmap", 3, 0x3B, 0x18},
+                      ModeCase{"extendedColour", 4, 0x5B, 0x08}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Renderer, ClosedVerticalBorderGivesAWholeBorderLine) {
+    Scene s;  // no border opening logged
+    const std::vector<PixelByte> line = s.render(displayLine);
+    for (int x = 0; x < 504; x++) ASSERT_EQ(line[x], 14 | 0x20) << x;
+}
+
+TEST(Renderer, MidLineBorderColourChangeStartsAtItsCycle) {
+    Scene s;
+    s.log(lineCycle(displayLine) + 5, changeBorderColor, 2);
+    const std::vector<PixelByte> line = s.render(displayLine);
+    for (int x = 0; x < 40; x++) ASSERT_EQ(line[x] & 15, 14) << x;
+    for (int x = 40; x < 504; x++) ASSERT_EQ(line[x] & 15, 2) << x;
+}
+
+TEST(Renderer, ThirtyEightColumnsCoverPixels128To134AndTheRightCell) {
+    Scene s;
+    s.reg(0x16, 0x00);  // 38 columns, scroll 0
+    s.openDisplay();
+    for (int c = 0; c < 40; c++) {
+        s.cell(c, 0, 1);
+        s.graphics(displayLine, c, 0xFF);
+    }
+    const std::vector<PixelByte> line = s.render(displayLine);
+    for (int x = 128; x < 135; x++) EXPECT_EQ(line[x], 14 | 0x20) << x;
+    EXPECT_EQ(line[135], 1);  // the eighth pixel of cell 0
+    EXPECT_EQ(line[438], 1);
+    for (int x = 439; x < 448; x++) EXPECT_EQ(line[x], 14 | 0x20) << x;
+}
+
+TEST(Renderer, IdleStateShowsTheIdleByteInBlack) {
+    Scene s;
+    s.reg(63, 0xF0);
+    s.log(lineCycle(0x33), changeVerticalBorder, 0);  // border open, no display state
+    const std::vector<PixelByte> line = s.render(displayLine);
+    for (int c = 0; c < 40; c++)
+        for (int i = 0; i < 8; i++)
+            ASSERT_EQ(line[128 + 8 * c + i], i < 4 ? 0 : (6 | 0x10)) << c << " " << i;
+}
+
+TEST(Renderer, ScrollShiftsCellsAndFillsTheGapWithBackground) {
+    Scene s;
+    s.reg(0x16, 0x0B);  // 40 columns, scroll 3
+    s.openDisplay();
+    for (int c = 0; c < 40; c++) {
+        s.cell(c, 0, 1);
+        s.graphics(displayLine, c, 0x80);
+    }
+    const std::vector<PixelByte> line = s.render(displayLine);
+    for (int x = 128; x < 131; x++) EXPECT_EQ(line[x], 6 | 0x10) << x;
+    EXPECT_EQ(line[131], 1);
+    EXPECT_EQ(line[132], 6 | 0x10);
+    EXPECT_EQ(line[139], 1);
+}
+
+// ---- sprites ----
+
+struct SpriteScene : Scene {
+    SpriteScene() {
+        openDisplay();
+        // Left half of the screen foreground, right half background.
+        for (int c = 0; c < 40; c++) {
+            cell(c, 0, 1);
+            graphics(displayLine, c, c < 20 ? 0xFF : 0x00);
+        }
+        for (int n = 0; n < 8; n++) reg(0x27 + n, 8 + n);
+    }
+    void x(int n, int xpos) {
+        reg(2 * n, uint32_t(xpos) & 0xFF);
+        uint32_t hi = h.mos6566VICcopy[0x10] & ~(1u << n);
+        if (xpos & 0x100) hi |= 1u << n;
+        reg(0x10, hi);
+    }
+};
+
+TEST(RendererSprites, InFrontCoversBehindKeepsForeground) {
+    SpriteScene s;
+    s.x(0, 24 + 8 * 18);  // pixel 272: cells 18-20, foreground then background
+    s.sprite(displayLine, 0, 0xFFFFFF);
+    s.x(1, 24 + 8 * 18);
+    s.reg(0x1B, 0x02);  // sprite 1 behind
+    s.sprite(displayLine, 1, 0xFFFFFF);
+    const std::vector<PixelByte> line = s.render(displayLine);
+    for (int x = 272; x < 296; x++) ASSERT_EQ(line[x], 8 | 0x20) << "lower sprite wins " << x;
+
+    SpriteScene t;
+    t.x(1, 24 + 8 * 18);
+    t.reg(0x1B, 0x02);
+    t.sprite(displayLine, 1, 0xFFFFFF);
+    const std::vector<PixelByte> b = t.render(displayLine);
+    for (int x = 272; x < 288; x++) ASSERT_EQ(b[x], 1 | 0x20) << "foreground kept " << x;
+    for (int x = 288; x < 296; x++) ASSERT_EQ(b[x], 9 | 0x20) << "over background " << x;
+}
+
+TEST(RendererSprites, BehindSpriteUnderForegroundStillHidesHigherSprite) {
+    SpriteScene s;
+    s.x(0, 24 + 8 * 2);
+    s.reg(0x1B, 0x01);
+    s.sprite(displayLine, 0, 0xFFFFFF);
+    s.x(1, 24 + 8 * 2);
+    s.sprite(displayLine, 1, 0xFFFFFF);
+    const std::vector<PixelByte> line = s.render(displayLine);
+    for (int x = 144; x < 168; x++) ASSERT_EQ(line[x], 1 | 0x20) << x;
+}
+
+TEST(RendererSprites, ExpandedAndMulticolourPixels) {
+    SpriteScene s;
+    s.x(2, 24 + 8 * 22);  // pixel 304, over background
+    s.reg(0x1D, 0x04);    // x-expanded
+    s.sprite(displayLine, 2, 0xA00000);  // bits 1010 0000 ...
+    s.x(3, 24 + 8 * 30);  // pixel 368
+    s.reg(0x1C, 0x08);    // multicolour
+    s.reg(0x25, 4);
+    s.reg(0x26, 5);
+    s.sprite(displayLine, 3, 0x1B0000);  // pairs 00 01 10 11
+    const std::vector<PixelByte> line = s.render(displayLine);
+    const int expanded[8] = {10, 10, -1, -1, 10, 10, -1, -1};
+    for (int i = 0; i < 8; i++) {
+        if (expanded[i] < 0) EXPECT_EQ(line[304 + i], 6 | 0x10) << i;
+        else EXPECT_EQ(line[304 + i], expanded[i] | 0x20) << i;
+    }
+    for (int x = 312; x < 352; x++) ASSERT_EQ(line[x], 6 | 0x10) << x;  // 48 pixels wide, rest empty
+    const int multi[8] = {-1, -1, 4, 4, 11, 11, 5, 5};
+    for (int i = 0; i < 8; i++) {
+        if (multi[i] < 0) EXPECT_EQ(line[368 + i], 6 | 0x10) << i;
+        else EXPECT_EQ(line[368 + i], multi[i] | 0x20) << i;
+    }
+}
+
+TEST(RendererSprites, XFrom400WrapsToTheLineStartAndNeverCoversTheBorder) {
+    SpriteScene s;
+    s.x(4, 400 + 90);  // pixel 90: left border
+    s.sprite(displayLine, 4, 0xFFFFFF);
+    s.x(5, 400 + 103);  // pixel 103..126, still border
+    s.sprite(displayLine, 5, 0xFFFFFF);
+    const std::vector<PixelByte> line = s.render(displayLine);
+    for (int x = 0; x < 128; x++) ASSERT_EQ(line[x], 14 | 0x20) << x;
+    EXPECT_EQ(ScreenRecord::spriteXMap[400], 0);
+    EXPECT_EQ(ScreenRecord::spriteXMap[503], 103);
+    EXPECT_EQ(ScreenRecord::spriteXMap[504], 504);
+    EXPECT_EQ(ScreenRecord::spriteXMap[0], 104);
+    EXPECT_EQ(ScreenRecord::spriteXMap[399], 503);
+
+    // Opened side border: a sprite at x 400+ shows on pixels 0-103.
+    SpriteScene o;
+    // 40 columns switched to 38 at cycle 55: the right border stays open into
+    // the next line's first 16 cycles, which show the background.
+    o.log(lineCycle(displayLine - 1) + 55, changeControl2, 0x00);
+    o.x(7, 400 + 16);
+    o.sprite(displayLine, 7, 0xFFFFFF);
+    const std::vector<PixelByte> open = o.render(displayLine);
+    for (int x = 0; x < 16; x++) ASSERT_EQ(open[x], 6 | 0x10) << x;
+    for (int x = 16; x < 40; x++) ASSERT_EQ(open[x], 15 | 0x20) << x;
+    for (int x = 40; x < 128; x++) ASSERT_EQ(open[x], 6 | 0x10) << x;
+}
+
+TEST(RendererSprites, MidLineColourChangeLandsOnItsPixel) {
+    SpriteScene s;
+    s.x(0, 24 + 8 * 24);  // pixel 320
+    s.sprite(displayLine, 0, 0xFFFFFF);
+    s.item(0, displayLine * 504 + 330, spriteChangeColor + 0, 3);
+    const std::vector<PixelByte> line = s.render(displayLine);
+    for (int x = 320; x < 330; x++) ASSERT_EQ(line[x], 8 | 0x20) << x;
+    for (int x = 330; x < 344; x++) ASSERT_EQ(line[x], 3 | 0x20) << x;
+}
+
+}  // namespace
