@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "sound/sid.h"
+#include "sound/sid/sid.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "machine/bus_lines.h"
+#include "drive/bus_lines.h"
 
 C1541::C1541(int driveIndex, SerialBus* serialBus, ParallelCable* parallelCable)
     : driveIndex(driveIndex & 3), serialBus(serialBus), parallelCable(parallelCable) {}

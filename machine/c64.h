@@ -12,7 +12,7 @@
 
 #include "drive/c1541.h"
 #include "machine/breakpoints.h"
-#include "machine/bus_lines.h"
+#include "drive/bus_lines.h"
 #include "machine/chip_info.h"
 #include "machine/cia/cia.h"
 #include "machine/cpu/cpu6510.h"
@@ -23,10 +23,10 @@
 #include "machine/system_mode.h"
 #include "machine/tag_map.h"
 #include "machine/vic/vic_ii.h"
-#include "media/c2n.h"
-#include "media/cartridge.h"
-#include "sound/sid.h"
-#include "video/screen_record.h"
+#include "media/port/c2n.h"
+#include "media/port/cartridge.h"
+#include "sound/sid/sid.h"
+#include "video/record/screen_record.h"
 
 // The machine's own seedable random source (xorshift); the same seed gives
 // the same sequence on every machine of a network game.

@@ -2,7 +2,7 @@
 
 #include "foundation/state_file.h"
 #include "machine/c64.h"
-#include "media/cartridge.h"
+#include "media/port/cartridge.h"
 #include "shell/configuration.h"
 #include "shell/globals.h"
 #include "shell/key_translator.h"

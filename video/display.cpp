@@ -11,7 +11,7 @@
 #include "shell/startup_log.h"
 #include "video/avi_writer.h"
 #include "video/palettes.h"
-#include "video/screen_record.h"
+#include "video/record/screen_record.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "video/bmp_file.h"
 #include "video/display.h"
 #include "video/palettes.h"
-#include "video/screen_record.h"
+#include "video/record/screen_record.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "shell/configuration.h"
 #include "shell/globals.h"
 #include "video/display.h"
-#include "video/screen_record.h"
+#include "video/record/screen_record.h"
 #include "video/text_screen.h"
 
 namespace {

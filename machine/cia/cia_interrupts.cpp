@@ -5,7 +5,7 @@
 #include "machine/cia/cia.h"
 
 #include "machine/handler_timing.h"
-#include "media/cartridge.h"
+#include "media/port/cartridge.h"
 
 namespace {
 constexpr uint32_t idle = 0xFFFF;

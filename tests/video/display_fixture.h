@@ -11,7 +11,7 @@
 #include "shell/globals.h"
 #include "tests/video/video_fixture.h"
 #include "video/display.h"
-#include "video/screen_record.h"
+#include "video/record/screen_record.h"
 
 namespace videotest {
 

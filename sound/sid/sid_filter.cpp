@@ -8,7 +8,7 @@
 // sample whose period ends inside a span of cycles.
 #include <cmath>
 
-#include "sound/sid.h"
+#include "sound/sid/sid.h"
 
 int16_t SID::FilterCutoffCurve[2048];
 int SID::FilterCutoffTable[2048];

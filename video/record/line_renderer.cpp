@@ -9,7 +9,7 @@
 // 135 (left, 40 and 38 columns) and 439 and 448 (right).
 #include <algorithm>
 
-#include "video/screen_record.h"
+#include "video/record/screen_record.h"
 
 namespace {
 

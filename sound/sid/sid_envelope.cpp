@@ -1,7 +1,7 @@
 // SID envelope generators: an 8-bit level timed by a 15-bit rate counter
 // and, while falling, an exponential prescaler. Counted in exact cycles but
 // evaluated lazily: each routine call advances by stepCycles at once.
-#include "sound/sid.h"
+#include "sound/sid/sid.h"
 
 namespace {
 

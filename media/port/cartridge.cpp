@@ -1,7 +1,7 @@
 // Stand-in cartridge port: nothing is ever attached. The signals put the
 // open-bus handlers of I/O1 and I/O2 back (the REU's when it is on) and keep
 // memory mode 3.
-#include "media/cartridge.h"
+#include "media/port/cartridge.h"
 
 #include <initializer_list>
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sound/sid.h"
+#include "sound/sid/sid.h"
 
 void SID::clock(int cycles) {
     if (cycles < 0)

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sound/sid.h"
+#include "sound/sid/sid.h"
 
 namespace sidtest {
 

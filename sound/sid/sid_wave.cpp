@@ -1,7 +1,7 @@
 // SID oscillators: the phase accumulators, the waveform routines chosen by
 // the control register (hard sync, ring modulation, the test bit), the
 // combined-waveform table look-ups and the noise shift register.
-#include "sound/sid.h"
+#include "sound/sid/sid.h"
 
 SID::WaveRoutine SID::WaveformRoutineTable[256];
 uint8_t SID::NoiseBitTables[2][4096];

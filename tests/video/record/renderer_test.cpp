@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/documented_pixels.h"
-#include "video/screen_record.h"
+#include "video/record/screen_record.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Stand-in tape deck: empty, PLAY up.
-#include "media/c2n.h"
+#include "media/port/c2n.h"
 
 void C2N::eject() {
     playPressed = 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/state_file.h"
-#include "video/screen_record.h"
+#include "video/record/screen_record.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SID construction, the register interface, the settings and reset.
 #include <cstring>
 
-#include "sound/sid.h"
+#include "sound/sid/sid.h"
 
 const int SID::EnvelopeRateTable[16] = {9,   32,  63,   95,   149,  220,   267,   313,
                                         392, 977, 1954, 3126, 3907, 11720, 19532, 31251};

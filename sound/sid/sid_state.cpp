@@ -2,7 +2,7 @@
 // is written; versions 1 and 2 are read. The filter state, the sample ring
 // and the settings are not kept: after a load the filter restarts cleared.
 #include "foundation/state_file.h"
-#include "sound/sid.h"
+#include "sound/sid/sid.h"
 
 namespace {
 

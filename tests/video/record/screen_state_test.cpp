@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "foundation/state_file.h"
-#include "video/screen_record.h"
+#include "video/record/screen_record.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The screen record: two recording halves of a VIC-II frame, the video
 // standard's timing and the painter tables shared by every instance.
-#include "video/screen_record.h"
+#include "video/record/screen_record.h"
 
 #include <cstring>
 

@@ -19,7 +19,7 @@
 // selected waveform and read low.
 #include <cmath>
 
-#include "sound/sid.h"
+#include "sound/sid/sid.h"
 
 uint8_t SID::CombinedWaveformTables[2][4][4096];
 
