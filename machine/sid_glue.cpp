@@ -13,28 +13,10 @@ void clockSidTo(C64& c64, uint32_t now) {
 
 namespace {
 
-using SidWrite = void (SID::*)(int);
-
-constexpr SidWrite sidWrites[25] = {
-    &SID::writeVoice1FreqLo, &SID::writeVoice1FreqHi, &SID::writeVoice1PulseLo,
-    &SID::writeVoice1PulseHi, &SID::writeVoice1Control, &SID::writeVoice1AttackDecay,
-    &SID::writeVoice1SustainRelease,
-    &SID::writeVoice2FreqLo, &SID::writeVoice2FreqHi, &SID::writeVoice2PulseLo,
-    &SID::writeVoice2PulseHi, &SID::writeVoice2Control, &SID::writeVoice2AttackDecay,
-    &SID::writeVoice2SustainRelease,
-    &SID::writeVoice3FreqLo, &SID::writeVoice3FreqHi, &SID::writeVoice3PulseLo,
-    &SID::writeVoice3PulseHi, &SID::writeVoice3Control, &SID::writeVoice3AttackDecay,
-    &SID::writeVoice3SustainRelease,
-    &SID::writeCutoffLo, &SID::writeCutoffHi, &SID::writeResonanceRouting, &SID::writeModeVolume,
-};
-
 template <int Reg>
 uint32_t writeRegister(C64& c64, uint32_t value, uint32_t countdown) {
     clockSidTo(c64, accessCycle(c64, countdown));
-    if constexpr (Reg < 25)
-        (c64.sid.*sidWrites[Reg])(static_cast<int>(value & 0xFF));
-    else
-        c64.sid.writeUnusedRegister(static_cast<int>(value & 0xFF));
+    c64.sid.writeRegister(Reg, static_cast<int>(value & 0xFF));
     return countdown;
 }
 

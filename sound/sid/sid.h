@@ -67,34 +67,47 @@ public:
     SID& operator=(const SID&) = delete;
     void reset();
 
-    void writeVoice1FreqLo(int value);
-    void writeVoice1FreqHi(int value);
-    void writeVoice1PulseLo(int value);
-    void writeVoice1PulseHi(int value);
-    void writeVoice1Control(int value);
-    void writeVoice1AttackDecay(int value);
-    void writeVoice1SustainRelease(int value);
-    void writeVoice2FreqLo(int value);
-    void writeVoice2FreqHi(int value);
-    void writeVoice2PulseLo(int value);
-    void writeVoice2PulseHi(int value);
-    void writeVoice2Control(int value);
-    void writeVoice2AttackDecay(int value);
-    void writeVoice2SustainRelease(int value);
-    void writeVoice3FreqLo(int value);
-    void writeVoice3FreqHi(int value);
-    void writeVoice3PulseLo(int value);
-    void writeVoice3PulseHi(int value);
-    void writeVoice3Control(int value);
-    void writeVoice3AttackDecay(int value);
-    void writeVoice3SustainRelease(int value);
+    // The seven registers of a voice, in register order: voice v (0-2) has
+    // registers 7 * v + 0 to 6.
+    enum VoiceRegister : int {
+        FreqLo = 0, FreqHi = 1, PulseLo = 2, PulseHi = 3, Control = 4,
+        AttackDecay = 5, SustainRelease = 6
+    };
+    // A register write with the byte written (bits above 8 are ignored).
+    using RegisterWrite = void (SID::*)(int value);
+    // The operation of each register 0-31 (25-31 unused).
+    static const RegisterWrite RegisterWriteTable[32];
+
+    void writeVoice1FreqLo(int value) { writeVoiceRegister(0, FreqLo, value); }
+    void writeVoice1FreqHi(int value) { writeVoiceRegister(0, FreqHi, value); }
+    void writeVoice1PulseLo(int value) { writeVoiceRegister(0, PulseLo, value); }
+    void writeVoice1PulseHi(int value) { writeVoiceRegister(0, PulseHi, value); }
+    void writeVoice1Control(int value) { writeVoiceRegister(0, Control, value); }
+    void writeVoice1AttackDecay(int value) { writeVoiceRegister(0, AttackDecay, value); }
+    void writeVoice1SustainRelease(int value) { writeVoiceRegister(0, SustainRelease, value); }
+    void writeVoice2FreqLo(int value) { writeVoiceRegister(1, FreqLo, value); }
+    void writeVoice2FreqHi(int value) { writeVoiceRegister(1, FreqHi, value); }
+    void writeVoice2PulseLo(int value) { writeVoiceRegister(1, PulseLo, value); }
+    void writeVoice2PulseHi(int value) { writeVoiceRegister(1, PulseHi, value); }
+    void writeVoice2Control(int value) { writeVoiceRegister(1, Control, value); }
+    void writeVoice2AttackDecay(int value) { writeVoiceRegister(1, AttackDecay, value); }
+    void writeVoice2SustainRelease(int value) { writeVoiceRegister(1, SustainRelease, value); }
+    void writeVoice3FreqLo(int value) { writeVoiceRegister(2, FreqLo, value); }
+    void writeVoice3FreqHi(int value) { writeVoiceRegister(2, FreqHi, value); }
+    void writeVoice3PulseLo(int value) { writeVoiceRegister(2, PulseLo, value); }
+    void writeVoice3PulseHi(int value) { writeVoiceRegister(2, PulseHi, value); }
+    void writeVoice3Control(int value) { writeVoiceRegister(2, Control, value); }
+    void writeVoice3AttackDecay(int value) { writeVoiceRegister(2, AttackDecay, value); }
+    void writeVoice3SustainRelease(int value) { writeVoiceRegister(2, SustainRelease, value); }
+    // Register reg (a VoiceRegister) of voice 0-2.
+    void writeVoiceRegister(int voice, int reg, int value);
     void writeCutoffLo(int value);
     void writeCutoffHi(int value);
     void writeResonanceRouting(int value);
     void writeModeVolume(int value);
     void writeUnusedRegister(int value);
-    // Register 0..31 by number: 0..24 to their operations, 25..31 unused.
-    void writeRegister(int reg, int value);
+    // Register 0-31 by number, through RegisterWriteTable.
+    void writeRegister(int reg, int value) { (this->*RegisterWriteTable[reg & 31])(value); }
 
     // The last written value, faded by the cycles since (write-only registers).
     int readWriteOnlyRegister() const;
@@ -228,12 +241,9 @@ public:
 
 private:
     // sid_registers.cpp
-    void logWrite(int reg, int value);
-    void writeFreq(int voice, int reg, int value);
-    void writePulse(int voice, int reg, int value);
-    void writeControl(int voice, int value);
-    void writeAttackDecay(int voice, int value);
-    void writeSustainRelease(int voice, int value);
+    // Logs a write to register 0-24 and stores it; the old value back.
+    uint32_t storeRegister(int reg, int value);
+    void controlChanged(int voice, uint32_t old, int value);
     void setCutoff(int cutoff);     // 0..2047, with the coefficient for it
     void recomputeRates();
     void resetVoices();
@@ -254,4 +264,23 @@ private:
 
     int16_t* productStorage;    // 256 x 256
     int16_t* volumeStorage;     // 16 x 4096
+};
+
+// Visible to every caller, so a write to a register known at compile time
+// (the machine's handler of each register) calls its operation directly.
+inline constexpr SID::RegisterWrite SID::RegisterWriteTable[32] = {
+    &SID::writeVoice1FreqLo,     &SID::writeVoice1FreqHi,      &SID::writeVoice1PulseLo,
+    &SID::writeVoice1PulseHi,    &SID::writeVoice1Control,     &SID::writeVoice1AttackDecay,
+    &SID::writeVoice1SustainRelease,
+    &SID::writeVoice2FreqLo,     &SID::writeVoice2FreqHi,      &SID::writeVoice2PulseLo,
+    &SID::writeVoice2PulseHi,    &SID::writeVoice2Control,     &SID::writeVoice2AttackDecay,
+    &SID::writeVoice2SustainRelease,
+    &SID::writeVoice3FreqLo,     &SID::writeVoice3FreqHi,      &SID::writeVoice3PulseLo,
+    &SID::writeVoice3PulseHi,    &SID::writeVoice3Control,     &SID::writeVoice3AttackDecay,
+    &SID::writeVoice3SustainRelease,
+    &SID::writeCutoffLo,         &SID::writeCutoffHi,          &SID::writeResonanceRouting,
+    &SID::writeModeVolume,
+    &SID::writeUnusedRegister,   &SID::writeUnusedRegister,    &SID::writeUnusedRegister,
+    &SID::writeUnusedRegister,   &SID::writeUnusedRegister,    &SID::writeUnusedRegister,
+    &SID::writeUnusedRegister,
 };

@@ -144,7 +144,7 @@ void SID::reset() {
 
 // --- register writes ---
 
-void SID::logWrite(int reg, int value) {
+uint32_t SID::storeRegister(int reg, int value) {
     if (writeLogOn) {
         SidWriteLogEntry& e = writeLog.entries[writeLog.writeIndex];
         e.cycle = cycle;
@@ -156,32 +156,44 @@ void SID::logWrite(int reg, int value) {
     }
     lastWriteData = uint32_t(value);
     lastWriteCycle = cycle;
+    const uint32_t old = regs[reg];
+    regs[reg] = uint32_t(value);
+    return old;
 }
 
-void SID::writeFreq(int voice, int reg, int value) {
+void SID::writeVoiceRegister(int v, int reg, int value) {
     value &= 0xFF;
-    logWrite(reg, value);
-    regs[reg] = uint32_t(value);
-    int lo = 7 * voice;
-    waveFreq[voice] = regs[lo + 1] * 256 + regs[lo];
-    waveStep[voice] = waveFreq[voice] * uint32_t(sampleCycles);
-    pickWaveTable(voice);
+    const uint32_t* voiceRegs = regs + 7 * v;
+    const uint32_t old = storeRegister(7 * v + reg, value);
+    switch (reg) {
+    case FreqLo:
+    case FreqHi:
+        waveFreq[v] = voiceRegs[FreqHi] * 256 + voiceRegs[FreqLo];
+        waveStep[v] = waveFreq[v] * uint32_t(sampleCycles);
+        pickWaveTable(v);
+        break;
+    case PulseLo:
+    case PulseHi:
+        wavePulse[v] = (voiceRegs[PulseHi] * 256 + voiceRegs[PulseLo]) & 0xFFF;
+        break;
+    case Control:
+        controlChanged(v, old, value);
+        break;
+    case AttackDecay:
+        enveAttack[v] = EnvelopeRateTable[value >> 4];
+        enveDecay[v] = EnvelopeRateTable[value & 15];
+        break;
+    case SustainRelease:
+        enveSustain[v] = SustainLevelTable[value >> 4];
+        enveRelease[v] = EnvelopeRateTable[value & 15];
+        updateSustain(v);
+        break;
+    default:
+        break;
+    }
 }
 
-void SID::writePulse(int voice, int reg, int value) {
-    value &= 0xFF;
-    logWrite(reg, value);
-    regs[reg] = uint32_t(value);
-    int lo = 7 * voice + 2;
-    wavePulse[voice] = (regs[lo + 1] * 256 + regs[lo]) & 0xFFF;
-}
-
-void SID::writeControl(int v, int value) {
-    value &= 0xFF;
-    int reg = 7 * v + 4;
-    logWrite(reg, value);
-    uint32_t old = regs[reg];
-    regs[reg] = uint32_t(value);
+void SID::controlChanged(int v, uint32_t old, int value) {
     if ((old ^ uint32_t(value)) & 0x08) {
         if (value & 0x08) {
             waveCounter[v] = 0;
@@ -202,45 +214,6 @@ void SID::writeControl(int v, int value) {
     pickWaveTable(v);
 }
 
-void SID::writeAttackDecay(int v, int value) {
-    value &= 0xFF;
-    logWrite(7 * v + 5, value);
-    regs[7 * v + 5] = uint32_t(value);
-    enveAttack[v] = EnvelopeRateTable[value >> 4];
-    enveDecay[v] = EnvelopeRateTable[value & 15];
-}
-
-void SID::writeSustainRelease(int v, int value) {
-    value &= 0xFF;
-    logWrite(7 * v + 6, value);
-    regs[7 * v + 6] = uint32_t(value);
-    enveSustain[v] = SustainLevelTable[value >> 4];
-    enveRelease[v] = EnvelopeRateTable[value & 15];
-    updateSustain(v);
-}
-
-void SID::writeVoice1FreqLo(int value) { writeFreq(0, 0, value); }
-void SID::writeVoice1FreqHi(int value) { writeFreq(0, 1, value); }
-void SID::writeVoice1PulseLo(int value) { writePulse(0, 2, value); }
-void SID::writeVoice1PulseHi(int value) { writePulse(0, 3, value); }
-void SID::writeVoice1Control(int value) { writeControl(0, value); }
-void SID::writeVoice1AttackDecay(int value) { writeAttackDecay(0, value); }
-void SID::writeVoice1SustainRelease(int value) { writeSustainRelease(0, value); }
-void SID::writeVoice2FreqLo(int value) { writeFreq(1, 7, value); }
-void SID::writeVoice2FreqHi(int value) { writeFreq(1, 8, value); }
-void SID::writeVoice2PulseLo(int value) { writePulse(1, 9, value); }
-void SID::writeVoice2PulseHi(int value) { writePulse(1, 10, value); }
-void SID::writeVoice2Control(int value) { writeControl(1, value); }
-void SID::writeVoice2AttackDecay(int value) { writeAttackDecay(1, value); }
-void SID::writeVoice2SustainRelease(int value) { writeSustainRelease(1, value); }
-void SID::writeVoice3FreqLo(int value) { writeFreq(2, 14, value); }
-void SID::writeVoice3FreqHi(int value) { writeFreq(2, 15, value); }
-void SID::writeVoice3PulseLo(int value) { writePulse(2, 16, value); }
-void SID::writeVoice3PulseHi(int value) { writePulse(2, 17, value); }
-void SID::writeVoice3Control(int value) { writeControl(2, value); }
-void SID::writeVoice3AttackDecay(int value) { writeAttackDecay(2, value); }
-void SID::writeVoice3SustainRelease(int value) { writeSustainRelease(2, value); }
-
 void SID::setCutoff(int value) {
     cutoff = value;
     w0 = int((uint32_t(FilterCutoffTable[cutoff]) * uint32_t(sampleCycles)) >> 6);
@@ -248,25 +221,21 @@ void SID::setCutoff(int value) {
 
 void SID::writeCutoffLo(int value) {
     value &= 0xFF;
-    logWrite(21, value);
-    regs[21] = uint32_t(value);
+    storeRegister(21, value);
     if (filterEnabled)
         setCutoff((cutoff & 0x7F8) | (value & 7));
 }
 
 void SID::writeCutoffHi(int value) {
     value &= 0xFF;
-    logWrite(22, value);
-    regs[22] = uint32_t(value);
+    storeRegister(22, value);
     if (filterEnabled)
         setCutoff((value << 3) | (cutoff & 7));
 }
 
 void SID::writeResonanceRouting(int value) {
     value &= 0xFF;
-    logWrite(23, value);
-    uint32_t old = regs[23];
-    regs[23] = uint32_t(value);
+    const uint32_t old = storeRegister(23, value);
     if ((old ^ uint32_t(value)) & 0x0F) {
         outMode = ((regs[24] & 0x80) ? 8 : 0) | (value & 7);
         generator = GeneratorTable[outMode];
@@ -277,9 +246,7 @@ void SID::writeResonanceRouting(int value) {
 
 void SID::writeModeVolume(int value) {
     value &= 0xFF;
-    logWrite(24, value);
-    uint32_t old = regs[24];
-    regs[24] = uint32_t(value);
+    const uint32_t old = storeRegister(24, value);
     if ((old ^ uint32_t(value)) & 0xF0) {
         if (filterEnabled) {
             filtMode = (value >> 4) & 7;
@@ -295,30 +262,6 @@ void SID::writeModeVolume(int value) {
 void SID::writeUnusedRegister(int value) {
     lastWriteData = uint32_t(value & 0xFF);
     lastWriteCycle = cycle;
-}
-
-void SID::writeRegister(int reg, int value) {
-    reg &= 31;
-    if (reg < 21) {
-        int v = reg / 7;
-        switch (reg % 7) {
-        case 0:
-        case 1: writeFreq(v, reg, value); break;
-        case 2:
-        case 3: writePulse(v, reg, value); break;
-        case 4: writeControl(v, value); break;
-        case 5: writeAttackDecay(v, value); break;
-        default: writeSustainRelease(v, value); break;
-        }
-        return;
-    }
-    switch (reg) {
-    case 21: writeCutoffLo(value); break;
-    case 22: writeCutoffHi(value); break;
-    case 23: writeResonanceRouting(value); break;
-    case 24: writeModeVolume(value); break;
-    default: writeUnusedRegister(value); break;
-    }
 }
 
 // --- register reads ---

@@ -6,6 +6,33 @@
 using sidtest::run;
 using sidtest::setVoice;
 
+TEST(SidRegisters, EachRegistersOperationWritesThatRegisterAlone) {
+    for (int reg = 0; reg < 32; reg++) {
+        SID sid;
+        sid.enableWriteLog(1);
+        (sid.*SID::RegisterWriteTable[reg])(0x1A5);     // only the low byte is written
+        EXPECT_EQ(sid.readWriteOnlyRegister(), 0xA5) << "register " << reg;
+        for (int other = 0; other < 25; other++)
+            EXPECT_EQ(sid.regs[other], other == reg ? 0xA5u : 0u) << "register " << reg;
+        if (reg >= 25) {                                // unused: neither stored nor logged
+            EXPECT_EQ(sid.writeLog.writeIndex, 0) << "register " << reg;
+            continue;
+        }
+        ASSERT_EQ(sid.writeLog.writeIndex, 1) << "register " << reg;
+        EXPECT_EQ(sid.writeLog.entries[0].reg, uint32_t(reg));
+        EXPECT_EQ(sid.writeLog.entries[0].value, 0xA5u);
+    }
+    // The named operations are the table's entries: a few spot checks of
+    // the register each one is.
+    struct Case { SID::RegisterWrite write; int reg; };
+    const Case cases[] = {{&SID::writeVoice1FreqLo, 0},          {&SID::writeVoice2FreqLo, 7},
+                          {&SID::writeVoice2Control, 11},        {&SID::writeVoice3PulseHi, 17},
+                          {&SID::writeVoice3SustainRelease, 20}, {&SID::writeCutoffLo, 21},
+                          {&SID::writeModeVolume, 24}};
+    for (const Case& c : cases)
+        EXPECT_TRUE(SID::RegisterWriteTable[c.reg] == c.write) << "register " << c.reg;
+}
+
 TEST(SidRegisters, ReadsOfWriteOnlyRegistersFadeTheLastWrittenValueBitByBit) {
     struct Case { int cycles; int mask; };
     const Case cases[] = {{0, 0xFF},    {55, 0xFF},   {56, 0xFE},   {1511, 0xFE}, {1512, 0xEE},
