@@ -208,7 +208,7 @@ void InputHandler::processFrameInput() {
 
         if (code) {
             if (keys.alt) {
-                if (executeHotkey(code, character)) {
+                if (executeHotkey(code, character) != HotkeyResult::NoHotkey) {
                     releaseAllKeys();
                     code = 0;
                 }

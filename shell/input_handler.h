@@ -28,6 +28,12 @@ enum class InputPage {
     StatePage, VideoPage, LoadStateBrowser, Monitor,
 };
 enum class Screenshot { FourBit, TwentyFourBit, Blended, MenuScreen };
+// What an Alt hotkey did; callers take anything but NoHotkey as "handled".
+enum class HotkeyResult : int {
+    NoHotkey = 0,      // the key is no hotkey
+    RanScreen = 1,     // ran a page, the monitor or the picker, or a recording toggle
+    ChangedState = 2,  // changed a state, with a message
+};
 
 class InputLinks {
 public:
@@ -119,9 +125,19 @@ public:
     void sendInjectedKey();
 
     // input_handler_hotkeys.cpp
-    // 0 when the key is no hotkey, 1 when it ran a page, the monitor, the
-    // picker or a recording toggle, 2 when it changed a state with a message.
-    int executeHotkey(int keyCode, int character);
+    // The hotkey table: the key's character is matched first, its host key
+    // code only when no character entry matches; an entry applies with or
+    // without Shift held as its rule says.
+    enum HotkeyMatch : uint8_t { ByCharacter, ByKeyCode };
+    enum HotkeyShift : uint8_t { AnyShift, NoShift, WithShift };
+    struct Hotkey {
+        HotkeyMatch match;
+        int key;  // the character or the host key code
+        HotkeyShift shift;
+        HotkeyResult (*run)(InputHandler& handler);
+    };
+    static const Hotkey HotkeyTable[];
+    HotkeyResult executeHotkey(int keyCode, int character);
     void toggleSpeed(int shift);
 
     // input_handler_picker.cpp
@@ -205,9 +221,19 @@ private:
     void mapKeyAndRestore(unsigned code);
     void quickSave();
     void quickLoad();
-    // input_handler_hotkeys.cpp
-    void advancePortHotkey(int portNumber);
-    void namedSnapshotSave();
+    // input_handler_hotkeys.cpp: the table's actions
+    HotkeyResult openPage(InputPage page, int device = 0);
+    HotkeyResult openPageQuietly(InputPage page);
+    HotkeyResult resetHotkey(int hard);
+    HotkeyResult openDrivePage(int device, int drivesNeeded);
+    HotkeyResult screenshotHotkey(Screenshot kind, const char* text);
+    HotkeyResult quitHotkey();
+    HotkeyResult insertDiskHotkey(int forward);
+    HotkeyResult togglePause();
+    HotkeyResult togglePalFilter();
+    HotkeyResult toggleRecording(int (InputLinks::*toggle)(String& message));
+    HotkeyResult advancePortHotkey(int portNumber);
+    HotkeyResult namedSnapshotSave();
     // input_handler_ports.cpp
     int paddleDigital(int flags, int port, int paddle, int value);
     // A mouse or paddle source 1-2 (PC gameport joystick) or 3-5 (key set)

@@ -1,6 +1,7 @@
 // The Alt hotkeys: pages, monitor, picker, pause, resets, screenshots, speed,
 // disk swapping, the control-port commands and the named snapshot save.
 #include <cstdio>
+#include <utility>
 
 #include "shell/configuration.h"
 #include "shell/input_handler.h"
@@ -43,23 +44,25 @@ void InputHandler::toggleSpeed(int shift) {
     links.shortDelay();
 }
 
-void InputHandler::advancePortHotkey(int portNumber) {
+HotkeyResult InputHandler::advancePortHotkey(int portNumber) {
     int& kind = portNumber == 1 ? config.CONTROLPORT1 : config.CONTROLPORT2;
     int& mode = portNumber == 1 ? config.CONTROLPORT1MODE : config.CONTROLPORT2MODE;
     advancePort(kind, mode);
     char text[96];
     describePort(portNumber, kind, mode, text, sizeof text);
     showTimedMessage(text, kMessageTicks);
+    return HotkeyResult::ChangedState;
 }
 
-void InputHandler::namedSnapshotSave() {
+HotkeyResult InputHandler::namedSnapshotSave() {
     String path;
-    if (!links.askSnapshotName(path))
-        return;
-    links.messageBox("Freeze saving");
-    const int written = links.saveSnapshot(path.c_str());
-    links.messageBox(written ? "Freeze saved" : "Freeze save FAILED");
-    links.shortDelay();
+    if (links.askSnapshotName(path)) {
+        links.messageBox("Freeze saving");
+        const int written = links.saveSnapshot(path.c_str());
+        links.messageBox(written ? "Freeze saved" : "Freeze save FAILED");
+        links.shortDelay();
+    }
+    return HotkeyResult::ChangedState;
 }
 
 namespace {
@@ -70,135 +73,171 @@ void box(InputLinks& links, const char* text) {
 }
 }  // namespace
 
-int InputHandler::executeHotkey(int keyCode, int character) {
-    const int shift = keys.shift;
-    auto drivePage = [&](int device, int drivesNeeded) {
-        if (links.driveCount() >= drivesNeeded)
-            links.runPage(shift ? InputPage::DriveStatus : InputPage::DriveBrowser, device);
-        return 1;
-    };
-    auto page = [&](InputPage p) {
-        links.runPage(p, 0);
-        return 1;
-    };
-    // A screenshot and its box, which says so when no file was written.
-    auto screenshot = [&](Screenshot kind, const char* text) {
-        links.pauseSound();
-        box(links, links.saveScreenshot(kind) ? text : "Screenshot FAILED");
-        return 2;
-    };
+HotkeyResult InputHandler::openPage(InputPage page, int device) {
+    links.runPage(page, device);
+    return HotkeyResult::RanScreen;
+}
 
-    switch (character) {
-    case '0': return drivePage(10, 3);
-    case '8': return drivePage(8, 1);
-    case '9': return drivePage(9, 2);
-    case '1':
-        links.runPage(shift ? InputPage::TapeStatus : InputPage::TapeBrowser, 1);
-        return 1;
-    case 'C': return page(shift ? InputPage::CartridgeBrowser : InputPage::CartridgePage);
-    case 'E': return page(InputPage::SpecialPage);
-    case 'I': return page(InputPage::InputPage);
-    case 'O': return page(InputPage::OptionsPage);
-    case 'T': return page(InputPage::StatePage);
-    case 'M': return page(InputPage::Monitor);
-    case 'K':
-        pickKeyStroke();
-        return 1;
-    case 'F':
-        links.pauseSound();
-        links.cartridgeFreeze();
-        box(links, "Cartridge Freeze");
-        return 2;
-    case 'P':
-        if (shift) {
-            config.PALETTEMODE = config.PALETTEMODE == 1 ? 2 : 1;
-            links.rebuildPalette();
-            links.finishFrame();
-            links.finishFrame();
-            box(links, config.PALETTEMODE == 2 ? "PAL Filter off" : "PAL Filter on");
-            return 1;
-        }
-        links.pauseSound();
-        paused = !paused;
-        if (paused) {
-            blendView = 0;
-            box(links, "Pause on");
-            links.grabFrame();
-        } else {
-            links.rebuildPalette();
-            box(links, "Pause off");
-        }
-        return 2;
-    case 'Q':
-    case 'X':
-        links.pauseSound();
-        quitRequest = 1;
-        return 2;
-    case 'R':
-        links.pauseSound();
-        if (shift) {
-            links.hardReset();
-            box(links, "Hard Reset");
-        } else {
-            links.softReset();
-            box(links, "Soft Reset");
-        }
-        return 2;
-    case 'S':
-    case 'V': {
-        links.pauseSound();
-        if (!shift)
-            return page(character == 'S' ? InputPage::SoundPage : InputPage::VideoPage);
-        String text;
-        if (character == 'S')
-            links.toggleWavRecording(text);
-        else
-            links.toggleAviRecording(text);
-        box(links, text.c_str());
-        return 1;
-    }
-    default:
-        break;
-    }
+// The Sound and Video pages stop the sound before they open.
+HotkeyResult InputHandler::openPageQuietly(InputPage page) {
+    links.pauseSound();
+    return openPage(page);
+}
 
-    switch (keyCode) {
-    case 0x0C: return drivePage(11, 4);  // the key right of 0
-    case 0x3B:  // F1
-        return screenshot(shift ? Screenshot::TwentyFourBit : Screenshot::FourBit,
-                          shift ? "Save PAL/RGB color bitmap" : "Save 16 color bitmap");
-    case 0x3C:  // F2
-        return screenshot(shift ? Screenshot::MenuScreen : Screenshot::Blended,
-                          shift ? "Save Menu bitmap" : "Save 256 color bitmap");
-    case 0x3D:  // F3
-        links.pauseSound();
-        toggleSpeed(shift);
-        return 2;
-    case 0x3E:  // F4
-        links.pauseSound();
-        quitRequest = 1;
-        return 2;
-    case 0x3F:  // F5
-    case 0x40:  // F6
-        if (links.insertDiskImage(8, keyCode == 0x3F))
-            box(links, keyCode == 0x3F ? "Next disk inserted in device 8" : "Previous disk inserted in device 8");
-        return 2;
-    case 0x41:  // F7
-    case 0x42:  // F8
-        advancePortHotkey(keyCode == 0x41 ? 1 : 2);
-        return 2;
-    case 0x44: {  // F10
-        links.pauseSound();
-        std::swap(config.CONTROLPORT1, config.CONTROLPORT2);
-        std::swap(config.CONTROLPORT1MODE, config.CONTROLPORT2MODE);
-        showTimedMessage("Joystick ports switched", kMessageTicks);
-        return 2;
+HotkeyResult InputHandler::resetHotkey(int hard) {
+    links.pauseSound();
+    if (hard)
+        links.hardReset();
+    else
+        links.softReset();
+    box(links, hard ? "Hard Reset" : "Soft Reset");
+    return HotkeyResult::ChangedState;
+}
+
+// Drives that are not emulated open nothing; the key is still taken.
+HotkeyResult InputHandler::openDrivePage(int device, int drivesNeeded) {
+    if (links.driveCount() >= drivesNeeded)
+        links.runPage(keys.shift ? InputPage::DriveStatus : InputPage::DriveBrowser, device);
+    return HotkeyResult::RanScreen;
+}
+
+// A screenshot and its box, which says so when no file was written.
+HotkeyResult InputHandler::screenshotHotkey(Screenshot kind, const char* text) {
+    links.pauseSound();
+    box(links, links.saveScreenshot(kind) ? text : "Screenshot FAILED");
+    return HotkeyResult::ChangedState;
+}
+
+HotkeyResult InputHandler::quitHotkey() {
+    links.pauseSound();
+    quitRequest = 1;
+    return HotkeyResult::ChangedState;
+}
+
+HotkeyResult InputHandler::insertDiskHotkey(int forward) {
+    if (links.insertDiskImage(8, forward))
+        box(links, forward ? "Next disk inserted in device 8" : "Previous disk inserted in device 8");
+    return HotkeyResult::ChangedState;
+}
+
+HotkeyResult InputHandler::togglePause() {
+    links.pauseSound();
+    paused = !paused;
+    if (paused) {
+        blendView = 0;
+        box(links, "Pause on");
+        links.grabFrame();
+    } else {
+        links.rebuildPalette();
+        box(links, "Pause off");
     }
-    case 0x57:  // F11
-        return page(InputPage::LoadStateBrowser);
-    case 0x58:  // F12
-        namedSnapshotSave();
-        return 2;
-    default:
-        return 0;
-    }
+    return HotkeyResult::ChangedState;
+}
+
+HotkeyResult InputHandler::togglePalFilter() {
+    config.PALETTEMODE = config.PALETTEMODE == 1 ? 2 : 1;
+    links.rebuildPalette();
+    links.finishFrame();
+    links.finishFrame();
+    box(links, config.PALETTEMODE == 2 ? "PAL Filter off" : "PAL Filter on");
+    return HotkeyResult::RanScreen;
+}
+
+HotkeyResult InputHandler::toggleRecording(int (InputLinks::*toggle)(String&)) {
+    links.pauseSound();
+    String text;
+    (links.*toggle)(text);
+    box(links, text.c_str());
+    return HotkeyResult::RanScreen;
+}
+
+// Every key is pressed with Alt; the host key codes are the keys' make codes.
+const InputHandler::Hotkey InputHandler::HotkeyTable[] = {
+    {ByCharacter, '0', AnyShift, [](InputHandler& h) { return h.openDrivePage(10, 3); }},
+    {ByCharacter, '1', NoShift, [](InputHandler& h) { return h.openPage(InputPage::TapeBrowser, 1); }},
+    {ByCharacter, '1', WithShift, [](InputHandler& h) { return h.openPage(InputPage::TapeStatus, 1); }},
+    {ByCharacter, '8', AnyShift, [](InputHandler& h) { return h.openDrivePage(8, 1); }},
+    {ByCharacter, '9', AnyShift, [](InputHandler& h) { return h.openDrivePage(9, 2); }},
+    {ByCharacter, 'C', NoShift, [](InputHandler& h) { return h.openPage(InputPage::CartridgePage); }},
+    {ByCharacter, 'C', WithShift, [](InputHandler& h) { return h.openPage(InputPage::CartridgeBrowser); }},
+    {ByCharacter, 'E', AnyShift, [](InputHandler& h) { return h.openPage(InputPage::SpecialPage); }},
+    {ByCharacter, 'F', AnyShift,
+     [](InputHandler& h) {
+         h.links.pauseSound();
+         h.links.cartridgeFreeze();
+         box(h.links, "Cartridge Freeze");
+         return HotkeyResult::ChangedState;
+     }},
+    {ByCharacter, 'I', AnyShift, [](InputHandler& h) { return h.openPage(InputPage::InputPage); }},
+    {ByCharacter, 'K', AnyShift,
+     [](InputHandler& h) {
+         h.pickKeyStroke();
+         return HotkeyResult::RanScreen;
+     }},
+    {ByCharacter, 'M', AnyShift, [](InputHandler& h) { return h.openPage(InputPage::Monitor); }},
+    {ByCharacter, 'O', AnyShift, [](InputHandler& h) { return h.openPage(InputPage::OptionsPage); }},
+    {ByCharacter, 'P', NoShift, [](InputHandler& h) { return h.togglePause(); }},
+    {ByCharacter, 'P', WithShift, [](InputHandler& h) { return h.togglePalFilter(); }},
+    {ByCharacter, 'Q', AnyShift, [](InputHandler& h) { return h.quitHotkey(); }},
+    {ByCharacter, 'R', NoShift, [](InputHandler& h) { return h.resetHotkey(0); }},
+    {ByCharacter, 'R', WithShift, [](InputHandler& h) { return h.resetHotkey(1); }},
+    {ByCharacter, 'S', NoShift,
+     [](InputHandler& h) { return h.openPageQuietly(InputPage::SoundPage); }},
+    {ByCharacter, 'S', WithShift, [](InputHandler& h) { return h.toggleRecording(&InputLinks::toggleWavRecording); }},
+    {ByCharacter, 'T', AnyShift, [](InputHandler& h) { return h.openPage(InputPage::StatePage); }},
+    {ByCharacter, 'V', NoShift,
+     [](InputHandler& h) { return h.openPageQuietly(InputPage::VideoPage); }},
+    {ByCharacter, 'V', WithShift, [](InputHandler& h) { return h.toggleRecording(&InputLinks::toggleAviRecording); }},
+    {ByCharacter, 'X', AnyShift, [](InputHandler& h) { return h.quitHotkey(); }},
+
+    {ByKeyCode, 0x0C, AnyShift, [](InputHandler& h) { return h.openDrivePage(11, 4); }},  // right of 0
+    {ByKeyCode, 0x3B, NoShift,  // F1
+     [](InputHandler& h) { return h.screenshotHotkey(Screenshot::FourBit, "Save 16 color bitmap"); }},
+    {ByKeyCode, 0x3B, WithShift,
+     [](InputHandler& h) { return h.screenshotHotkey(Screenshot::TwentyFourBit, "Save PAL/RGB color bitmap"); }},
+    {ByKeyCode, 0x3C, NoShift,  // F2
+     [](InputHandler& h) { return h.screenshotHotkey(Screenshot::Blended, "Save 256 color bitmap"); }},
+    {ByKeyCode, 0x3C, WithShift,
+     [](InputHandler& h) { return h.screenshotHotkey(Screenshot::MenuScreen, "Save Menu bitmap"); }},
+    {ByKeyCode, 0x3D, AnyShift,  // F3
+     [](InputHandler& h) {
+         h.links.pauseSound();
+         h.toggleSpeed(h.keys.shift);
+         return HotkeyResult::ChangedState;
+     }},
+    {ByKeyCode, 0x3E, AnyShift, [](InputHandler& h) { return h.quitHotkey(); }},        // F4
+    {ByKeyCode, 0x3F, AnyShift, [](InputHandler& h) { return h.insertDiskHotkey(1); }},  // F5
+    {ByKeyCode, 0x40, AnyShift, [](InputHandler& h) { return h.insertDiskHotkey(0); }},  // F6
+    {ByKeyCode, 0x41, AnyShift,  // F7
+     [](InputHandler& h) { return h.advancePortHotkey(1); }},
+    {ByKeyCode, 0x42, AnyShift,  // F8
+     [](InputHandler& h) { return h.advancePortHotkey(2); }},
+    {ByKeyCode, 0x44, AnyShift,  // F10
+     [](InputHandler& h) {
+         h.links.pauseSound();
+         std::swap(h.config.CONTROLPORT1, h.config.CONTROLPORT2);
+         std::swap(h.config.CONTROLPORT1MODE, h.config.CONTROLPORT2MODE);
+         h.showTimedMessage("Joystick ports switched", kMessageTicks);
+         return HotkeyResult::ChangedState;
+     }},
+    {ByKeyCode, 0x57, AnyShift, [](InputHandler& h) { return h.openPage(InputPage::LoadStateBrowser); }},  // F11
+    {ByKeyCode, 0x58, AnyShift,  // F12
+     [](InputHandler& h) { return h.namedSnapshotSave(); }},
+};
+
+HotkeyResult InputHandler::executeHotkey(int keyCode, int character) {
+    const int shift = keys.shift ? 1 : 0;
+    auto find = [&](HotkeyMatch match, int key) -> const Hotkey* {
+        for (const Hotkey& k : HotkeyTable)
+            if (k.match == match && k.key == key &&
+                (k.shift == AnyShift || (k.shift == WithShift) == bool(shift)))
+                return &k;
+        return nullptr;
+    };
+    // The character first: only a key whose character is no hotkey is
+    // looked up by its code.
+    const Hotkey* hotkey = find(ByCharacter, character);
+    if (!hotkey)
+        hotkey = find(ByKeyCode, keyCode);
+    return hotkey ? hotkey->run(*this) : HotkeyResult::NoHotkey;
 }

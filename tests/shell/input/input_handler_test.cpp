@@ -292,6 +292,82 @@ TEST(InputHandler, HotkeyTable) {
     EXPECT_TRUE(r.links.keys.empty());
 }
 
+TEST(InputHandler, EachHotkeyDoesItsActionAndReportsIt) {
+    using R = HotkeyResult;
+    using Log = std::vector<std::string>;
+    struct Case {
+        int code, character, shift, drives;
+        R result;
+        Log log;
+        int quits;
+        const char* message;  // the timed message it leaves, or null
+    };
+    const Case cases[] = {
+        {0x0B, '0', 0, 3, R::RanScreen, {"page4:10"}, 0, nullptr},
+        {0x0B, '0', 1, 3, R::RanScreen, {"page5:10"}, 0, nullptr},
+        {0x0B, '0', 0, 2, R::RanScreen, {}, 0, nullptr},  // no third drive: taken all the same
+        {0x02, '1', 0, 1, R::RanScreen, {"page2:1"}, 0, nullptr},
+        {0x02, '1', 1, 1, R::RanScreen, {"page3:1"}, 0, nullptr},
+        {0x09, '8', 0, 1, R::RanScreen, {"page4:8"}, 0, nullptr},
+        {0x09, '8', 0, 0, R::RanScreen, {}, 0, nullptr},
+        {0x0A, '9', 1, 2, R::RanScreen, {"page5:9"}, 0, nullptr},
+        {0x0A, '9', 0, 1, R::RanScreen, {}, 0, nullptr},
+        {0x0C, 0, 0, 4, R::RanScreen, {"page4:11"}, 0, nullptr},
+        {0x0C, 0, 0, 3, R::RanScreen, {}, 0, nullptr},
+        {0x2E, 'C', 0, 1, R::RanScreen, {"page7:0"}, 0, nullptr},
+        {0x2E, 'C', 1, 1, R::RanScreen, {"page6:0"}, 0, nullptr},
+        {0x12, 'E', 0, 1, R::RanScreen, {"page8:0"}, 0, nullptr},
+        {0x21, 'F', 0, 1, R::ChangedState, {"freeze", "box:Cartridge Freeze"}, 0, nullptr},
+        {0x17, 'I', 0, 1, R::RanScreen, {"page9:0"}, 0, nullptr},
+        {0x25, 'K', 0, 1, R::RanScreen, {"pickerFrame"}, 0, nullptr},
+        {0x32, 'M', 0, 1, R::RanScreen, {"page15:0"}, 0, nullptr},
+        {0x18, 'O', 0, 1, R::RanScreen, {"page10:0"}, 0, nullptr},
+        {0x19, 'P', 0, 1, R::ChangedState, {"box:Pause on", "grabFrame"}, 0, nullptr},
+        {0x19, 'P', 1, 1, R::RanScreen, {"palette", "finishFrame", "finishFrame", "box:PAL Filter on"}, 0, nullptr},
+        {0x10, 'Q', 0, 1, R::ChangedState, {}, 1, nullptr},
+        {0x2D, 'X', 1, 1, R::ChangedState, {}, 1, nullptr},
+        {0x13, 'R', 0, 1, R::ChangedState, {"softReset", "box:Soft Reset"}, 0, nullptr},
+        {0x13, 'R', 1, 1, R::ChangedState, {"hardReset", "box:Hard Reset"}, 0, nullptr},
+        {0x1F, 'S', 0, 1, R::RanScreen, {"page11:0"}, 0, nullptr},
+        {0x1F, 'S', 1, 1, R::RanScreen, {"box:Sound Sampling: vrn0.wav"}, 0, nullptr},
+        {0x14, 'T', 0, 1, R::RanScreen, {"page12:0"}, 0, nullptr},
+        {0x2F, 'V', 0, 1, R::RanScreen, {"page13:0"}, 0, nullptr},
+        {0x2F, 'V', 1, 1, R::RanScreen, {"box:AVI Recording: vrn0.avi"}, 0, nullptr},
+        {0x3B, 0, 0, 1, R::ChangedState, {"shot0", "box:Save 16 color bitmap"}, 0, nullptr},
+        {0x3B, 0, 1, 1, R::ChangedState, {"shot1", "box:Save PAL/RGB color bitmap"}, 0, nullptr},
+        {0x3C, 0, 0, 1, R::ChangedState, {"shot2", "box:Save 256 color bitmap"}, 0, nullptr},
+        {0x3C, 0, 1, 1, R::ChangedState, {"shot3", "box:Save Menu bitmap"}, 0, nullptr},
+        {0x3D, 0, 0, 1, R::ChangedState, {"box:Speed toggle: 500%"}, 0, nullptr},
+        {0x3D, 0, 1, 1, R::ChangedState, {"box:Speed toggle: Maximum"}, 0, nullptr},
+        {0x3E, 0, 0, 1, R::ChangedState, {}, 1, nullptr},
+        {0x3F, 0, 0, 1, R::ChangedState, {"box:Next disk inserted in device 8"}, 0, nullptr},
+        {0x40, 0, 0, 1, R::ChangedState, {"box:Previous disk inserted in device 8"}, 0, nullptr},
+        {0x41, 0, 0, 1, R::ChangedState, {}, 0, "Port 1: Joystick\nMode: PC Gameport 2"},
+        {0x42, 0, 0, 1, R::ChangedState, {}, 0, "Port 2: Joystick\nMode: PC Gameport 2"},
+        {0x44, 0, 0, 1, R::ChangedState, {}, 0, "Joystick ports switched"},
+        {0x57, 0, 0, 1, R::RanScreen, {"page14:0"}, 0, nullptr},
+        {0x58, 0, 0, 1, R::ChangedState, {}, 0, nullptr},  // the name edit left
+        {0x3B, 'E', 0, 1, R::RanScreen, {"page8:0"}, 0, nullptr},  // the character goes first
+        {0x1E, 'A', 0, 1, R::NoHotkey, {}, 0, nullptr},
+        {0x43, 0, 0, 1, R::NoHotkey, {}, 0, nullptr},  // F9 is a plain command only
+        {0x0D, '=', 1, 1, R::NoHotkey, {}, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        r.config.CONTROLPORT1 = r.config.CONTROLPORT2 = 1;
+        r.config.CONTROLPORT1MODE = r.config.CONTROLPORT2MODE = 0;
+        r.links.drives = c.drives;
+        r.keys.shift = c.shift;
+        r.type({0x01});  // Escape, for the picker
+        const std::string key = "code " + std::to_string(c.code) + " character " +
+                                std::to_string(c.character) + " shift " + std::to_string(c.shift);
+        EXPECT_EQ(r.handler.executeHotkey(c.code, c.character), c.result) << key;
+        EXPECT_EQ(r.links.log, c.log) << key;
+        EXPECT_EQ(r.handler.quitRequest, c.quits) << key;
+        EXPECT_STREQ(r.handler.message.c_str(), c.message ? c.message : "") << key;
+    }
+}
+
 TEST(InputHandler, InjectedKeysGoOutEverySecondFrame) {
     Rig r;
     r.handler.injectedKeys[0] = 0x97, r.handler.injectedKeys[1] = 0xF0;
