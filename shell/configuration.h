@@ -74,6 +74,7 @@ public:
     // Rebuilds romSets from ROM.CFG in the program folder; entry 0 is the
     // program folder, "Original".
     void readRomSetList();
+    // session_run.cpp
     // Loads kernal, basic, char and c1541 ROMs of ROMPATH into the machine
     // and every drive (gC64). Always 1; missing files are logged.
     int loadRomSet();
@@ -108,6 +109,7 @@ public:
         PALGAMMA, SCREENSHOTSTARTX, SCREENSHOTSTOPX, SCREENSHOTSTARTY, SCREENSHOTSTOPY,
         KEYLED1541ENABLE, C2NNOISEENABLE;
 
+    // configuration.cpp
     // The six menu colours as an array view (MENUCOLOR0 + i).
     int menuColor(int index) const;
 };

@@ -4,5 +4,5 @@
 #pragma once
 #include "shell/rom_set.h"
 
-// session_machine.cpp
+// session_run.cpp
 void applyRomSet(const RomSetImages& images);

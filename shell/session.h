@@ -26,9 +26,10 @@ public:
     // Applies the arguments in order to the start-up fields of sessionLink.
     void parseCommandLine();
 
+    // session_requests.cpp
     // Requests, called on the window thread. Each stores its fields in the
     // hand-over block and then raises its flag; with no session they do
-    // nothing (session_requests.cpp).
+    // nothing.
     static void openFile(const char* path);
     static void loadProgram(const char* path);  // "Load Program...": as openFile, no RUN
     static void requestSnapshotLoad(const char* path);
@@ -44,6 +45,7 @@ public:
     // The whole life of the emulator; called once by the emulation thread.
     void run();
 
+    // session.cpp
     // Sets speedPercent and recomputes frameCycles for the system mode.
     void setSpeedPercent(int percent, int cyclesPerFrame);
     // Recomputes frameCycles from speedPercent and the cycles per frame

@@ -159,8 +159,9 @@ public:
     int saveState(StateWriter& writer);
     int loadState(StateReader& reader);
 
-    // --- process-wide and constant tables ---
-    static void buildProcessTables();   // the tables below that are computed
+    // --- process-wide and constant tables, each defined with the part
+    // that uses it ---
+    static void buildProcessTables();   // the tables below that are computed (sid_registers.cpp)
     static const int EnvelopeRateTable[16];
     static const int SustainLevelTable[16];
     static const int SyncSourceTable[3];
@@ -252,8 +253,9 @@ private:
     // sid_wave.cpp
     void rebuildWaveLevels();
     static void buildNoiseBitTables();
-    static void buildCombinedWaveforms();
     static void buildWaveformRoutines();
+    // sid_combined.cpp
+    static void buildCombinedWaveforms();
     // sid_filter.cpp
     static void buildCutoffCurve();
     // sid_filter.cpp: the first sample of a clocking step in volume-only mode
