@@ -57,7 +57,7 @@ int main() {
     } else {
         c64->writeRam(0x2000, sizeof MixedLoop, MixedLoop);
     }
-    c64->cpu.exception &= ~uint32_t(RequestReset);
+    c64->cpu.requests &= ~uint32_t(RequestReset);
     c64->cpu.setRegisters(0, 0, 0, 0x24, 0xFF, functional ? 2061 : 0x2000);
 
     const int frames = 3000;

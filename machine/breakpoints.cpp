@@ -74,7 +74,7 @@ bool matchesValue(const Breakpoint& b, uint32_t value) {
 
 void raiseStop(C64& c64) {
     c64.cpu.mode |= ModeBreakpointHit;
-    c64.cpu.exception |= RequestStop;
+    c64.cpu.requests |= RequestStop;
 }
 
 uint32_t currentMap(const C64& c64) {
@@ -228,7 +228,7 @@ uint32_t breakpointRead(C64& c64, uint32_t address) { return watchedRead<false>(
 
 uint32_t breakpointWrite(C64& c64, uint32_t value, uint32_t countdown) {
     const OwningPtrList<Breakpoint>& list = c64.breakpoints.list;
-    uint32_t address = c64.cpu.addr & 0xFFFF;
+    uint32_t address = c64.cpu.writeAddress & 0xFFFF;
     int map = static_cast<int>(currentMap(c64));
     int t = -1;
     for (int n = 0; n < list.count(); n++) {

@@ -140,7 +140,7 @@ uint32_t C64::readPortData(C64& c64, uint32_t) {
 
 // $0000 (DDR) and $0001 (data): the address is in the processor's addr.
 uint32_t C64::writePort(C64& c64, uint32_t value, uint32_t countdown) {
-    uint32_t address = c64.cpu.addr & 0xFFFF;
+    uint32_t address = c64.cpu.writeAddress & 0xFFFF;
     uint32_t old = c64.mmuind;
     if (address == 0)
         c64.mos6510ddr = value & 0xFF;
@@ -155,14 +155,14 @@ uint32_t C64::writePort(C64& c64, uint32_t value, uint32_t countdown) {
         c64.c2n.setMotor((c64.mmuind & 0x20) == 0);
     if (changed & 0x08)
         c64.c2n.recordEdge(int(c64.mmuind & 8), int(now), int(c64.frameCounter));
-    c64.cpu.cyleft = countdown;
+    c64.cpu.parkedCountdown = countdown;
     // The cell under the port gets what the VIC-II puts on the bus meanwhile.
     c64.ramCells[address] = c64.vicBusByte(now);
     return countdown;
 }
 
 uint32_t C64::readWrap(C64& c64, uint32_t address) {
-    c64.cpu.exception |= RequestPcWrap;
+    c64.cpu.requests |= RequestPcWrap;
     uint32_t a = address & 0xFFFF;
     if (a == 0)
         return c64.mos6510ddr;
@@ -172,9 +172,9 @@ uint32_t C64::readWrap(C64& c64, uint32_t address) {
 }
 
 uint32_t C64::writeWrap(C64& c64, uint32_t value, uint32_t countdown) {
-    c64.cpu.exception |= RequestPcWrap;
-    uint32_t a = c64.cpu.addr & 0xFFFF;
-    c64.cpu.addr = a;
+    c64.cpu.requests |= RequestPcWrap;
+    uint32_t a = c64.cpu.writeAddress & 0xFFFF;
+    c64.cpu.writeAddress = a;
     if (a < 2)
         return writePort(c64, value, countdown);
     c64.ramCells[a] = value & 0xFF;
@@ -182,12 +182,12 @@ uint32_t C64::writeWrap(C64& c64, uint32_t value, uint32_t countdown) {
 }
 
 uint32_t C64::readColorRam(C64& c64, uint32_t address) {
-    uint32_t now = c64.eventcy - c64.cpu.cyleft;
+    uint32_t now = c64.eventcy - c64.cpu.parkedCountdown;
     return (c64.vicBusByte(now) & 0xF0) | (c64.colorRamCells[(address - 0xD800) & 0x3FF] & 0x0F);
 }
 
 uint32_t C64::writeColorRam(C64& c64, uint32_t value, uint32_t countdown) {
-    c64.colorRamCells[(c64.cpu.addr - 0xD800) & 0x3FF] = value & 0x0F;
+    c64.colorRamCells[(c64.cpu.writeAddress - 0xD800) & 0x3FF] = value & 0x0F;
     return countdown;
 }
 
@@ -196,7 +196,7 @@ uint32_t C64::readRomCell(C64& c64, uint32_t address) {
 }
 
 uint32_t C64::writeIdleByte(C64& c64, uint32_t value, uint32_t countdown) {
-    uint32_t a = c64.cpu.addr & 0xFFFF;
+    uint32_t a = c64.cpu.writeAddress & 0xFFFF;
     c64.ramCells[a] = value & 0xFF;
     if (a == c64.vic.vicIdleGfxAddr)
         c64.vic.logChange(c64.eventcy - countdown + 1, changeIdleByte, value & 0xFF);

@@ -118,12 +118,12 @@ void C64::reset(bool hard) {
     else
         input.softReset();
 
-    cpu.exception = RequestReset;
+    cpu.requests = RequestReset;
     cpu.mode = 0;
     cpu.irq = 0;
     cpu.nmi = 0;
-    cpu.irqenable = 0;
-    cpu.nmienable = 1;
+    cpu.irqUnmasked = 0;
+    cpu.nmiArmed = 1;
     irqvic = 0;
 
     std::memset(mos6581SID, 0, sizeof mos6581SID);

@@ -40,10 +40,10 @@ enum : IoTag {
 };
 
 // A read or fetch handler: the processor has parked its countdown in
-// CPU6510::cyleft (current cycle = eventcy - cyleft) and reloads it and the
+// CPU6510::parkedCountdown (current cycle = eventcy - cyleft) and reloads it and the
 // current map afterwards. Returns a byte.
 using ReadHandler = uint32_t (*)(C64& machine, uint32_t address);
-// A write handler: the address is in CPU6510::addr; gets the countdown and
+// A write handler: the address is in CPU6510::writeAddress; gets the countdown and
 // returns it, recomputed when the handler moved events.
 using WriteHandler = uint32_t (*)(C64& machine, uint32_t value, uint32_t countdown);
 

@@ -13,11 +13,16 @@ struct WordField {
 };
 
 const WordField WordFields[] = {
-    {"exception", &CPU6510::exception}, {"mode", &CPU6510::mode},
-    {"irq", &CPU6510::irq},             {"nmi", &CPU6510::nmi},
-    {"irqenable", &CPU6510::irqenable}, {"nmienable", &CPU6510::nmienable},
-    {"reg", &CPU6510::reg},             {"addr", &CPU6510::addr},
-    {"cyleft", &CPU6510::cyleft},       {"lastReadData", &CPU6510::lastReadData},
+    {"exception", &CPU6510::requests},
+    {"mode", &CPU6510::mode},
+    {"irq", &CPU6510::irq},
+    {"nmi", &CPU6510::nmi},
+    {"irqenable", &CPU6510::irqUnmasked},
+    {"nmienable", &CPU6510::nmiArmed},
+    {"reg", &CPU6510::reservedStateWord},
+    {"addr", &CPU6510::writeAddress},
+    {"cyleft", &CPU6510::parkedCountdown},
+    {"lastReadData", &CPU6510::lastReadData},
 };
 
 }  // namespace

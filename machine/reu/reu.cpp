@@ -170,7 +170,7 @@ uint32_t reuPeek(const C64& c64, uint32_t address) {
 
 uint32_t reuWrite(C64& c64, uint32_t value, uint32_t countdown) {
     Reu& reu = c64.reu;
-    uint32_t address = c64.cpu.addr & 0xFFFF;
+    uint32_t address = c64.cpu.writeAddress & 0xFFFF;
     value &= 0xFF;
     if (address == ff00) {
         if (reu.state != ReuIdle) {

@@ -41,7 +41,7 @@ uint32_t Cartridge::readBankByte(C64& c64, uint32_t address) {
 }
 
 uint32_t Cartridge::writeBankByte(C64& c64, uint32_t value, uint32_t countdown) {
-    c64.ramCells[c64.cpu.addr & 0xFFFF] = value & 0xFF;
+    c64.ramCells[c64.cpu.writeAddress & 0xFFFF] = value & 0xFF;
     return countdown;
 }
 
@@ -50,7 +50,7 @@ uint32_t Cartridge::readRamCell(C64& c64, uint32_t address) {
 }
 
 uint32_t Cartridge::writeRamCell(C64& c64, uint32_t value, uint32_t countdown) {
-    c64.ramCells[c64.cpu.addr & 0xFFFF] = value & 0xFF;
+    c64.ramCells[c64.cpu.writeAddress & 0xFFFF] = value & 0xFF;
     return countdown;
 }
 

@@ -27,10 +27,10 @@ struct BreakpointTest : ::testing::Test {
         b.savedTags = buffer.data();
         return b;
     }
-    bool stopped() const { return (m.cpu.mode & ModeBreakpointHit) && (m.cpu.exception & RequestStop); }
+    bool stopped() const { return (m.cpu.mode & ModeBreakpointHit) && (m.cpu.requests & RequestStop); }
     void clearStop() {
         m.cpu.mode &= ~uint32_t(ModeBreakpointHit);
-        m.cpu.exception &= ~uint32_t(RequestStop);
+        m.cpu.requests &= ~uint32_t(RequestStop);
     }
 };
 

@@ -43,7 +43,7 @@ struct MachineClock {
         runTo(t);
         uint32_t tag = m->cpu.tagMap->tags[address];
         if (tag < 0x80) return tag ? m->romCells[address] : m->ramCells[address];
-        m->cpu.cyleft = m->eventcy - t;
+        m->cpu.parkedCountdown = m->eventcy - t;
         return m->cpu.readHandlers[tag](*m, address);
     }
     // Returns the countdown the handler gave back.
@@ -54,7 +54,7 @@ struct MachineClock {
             m->ramCells[address] = value;
             return m->eventcy - t;
         }
-        m->cpu.addr = address;
+        m->cpu.writeAddress = address;
         return m->cpu.writeHandlers[tag](*m, value, m->eventcy - t);
     }
 };

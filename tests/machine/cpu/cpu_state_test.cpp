@@ -23,7 +23,7 @@ TEST(CpuState, SavedProcessorContinuesAfterReload) {
     saved.start(0x2000, 0x12, 0x34, 0x56, 0xE5, 0xC0);
     saved.step();
     saved.c64->cpu.irq = 1;
-    saved.c64->cpu.nmienable = 0;
+    saved.c64->cpu.nmiArmed = 0;
     saved.c64->cpu.mode = ModeBreakpointHit;
     saved.c64->colorRamCells[5] = 0x0A;
     saved.c64->romCells[0xE000] = 0x85;
@@ -46,10 +46,10 @@ TEST(CpuState, SavedProcessorContinuesAfterReload) {
     EXPECT_EQ(b.registers.X, 0x35);
     EXPECT_EQ(b.registers.SR, a.registers.SR);
     EXPECT_EQ(b.registers.SP, 0xC0);
-    EXPECT_EQ(b.exception, a.exception);
+    EXPECT_EQ(b.requests, a.requests);
     EXPECT_EQ(b.mode, uint32_t(ModeBreakpointHit));
     EXPECT_EQ(b.irq, 1u);
-    EXPECT_EQ(b.nmienable, 0u);
+    EXPECT_EQ(b.nmiArmed, 0u);
     EXPECT_EQ(loaded.c64->colorRamCells[5], 0x0Au);
     EXPECT_EQ(loaded.c64->romCells[0xE000], 0x85u);
     EXPECT_EQ(loaded.peek(0x2001), 0xE8);

@@ -22,7 +22,7 @@ std::vector<Read>* readLog = nullptr;
 
 uint32_t logRead(C64& c64, uint32_t address) {
     if (readLog) {
-        const uint32_t now = c64.eventcy - c64.cpu.cyleft;
+        const uint32_t now = c64.eventcy - c64.cpu.parkedCountdown;
         readLog->push_back({c64.frameCounter, now, c64.vic.vicRaster, now - c64.vic.vicRasterCycle, address});
     }
     return 0;
