@@ -1,4 +1,4 @@
-// The memory map: the 20 tag maps and the two tables that choose one by memory
+// The memory map: its cells and handler tables, the 20 tag maps and the two tables that choose one by memory
 // mode and processor port, the processor port at $0000/$0001 with the tape
 // motor and write lines, the wrap-around bytes past $FFFF and colour RAM.
 #include <cstring>
@@ -7,6 +7,18 @@
 
 const uint16_t IdleByteAddresses[8] = {0x39FF, 0x3FFF, 0x79FF, 0x7FFF,
                                        0xB9FF, 0xBFFF, 0xF9FF, 0xFFFF};
+
+MemoryMap::MemoryMap() {
+    for (uint32_t& cell : ram)
+        cell = 0;
+    for (uint32_t& cell : rom)
+        cell = 0;
+    for (int t = 0; t < 256; t++) {
+        fetchHandlers[t] = readZero;
+        readHandlers[t] = readZero;
+        writeHandlers[t] = ignoreWrite;
+    }
+}
 
 uint32_t readZero(C64&, uint32_t) {
     return 0;
@@ -113,14 +125,14 @@ void C64::buildTagMaps() {
 
 void C64::setMemoryMode(int mode) {
     mmuBank = mode & 3;
-    cpu.tagMap = MemoryConfigTable[mmuBank][mmuind & 0xFF];
+    memory.currentMap = MemoryConfigTable[mmuBank][mmuind & 0xFF];
     vic.ultimax = mmuBank == 1;
 }
 
 void C64::updateCassetteSense() {
     mos6510in = (mos6510in & ~0x10u) | (c2n.isPlayPressed() ? 0u : 0x10u);
     mmuind = (((mmuind & 0xC8) | mos6510in) & ~mos6510ddr & 0xFF) | (mos6510out & mos6510ddr);
-    cpu.tagMap = MemoryConfigTable[mmuBank][mmuind & 0xFF];
+    memory.currentMap = MemoryConfigTable[mmuBank][mmuind & 0xFF];
 }
 
 uint32_t C64::vicBusByte(uint32_t now) {
@@ -138,7 +150,7 @@ uint32_t C64::readPortData(C64& c64, uint32_t) {
     return c64.mmuind;
 }
 
-// $0000 (DDR) and $0001 (data): the address is in the processor's addr.
+// $0000 (DDR) and $0001 (data): the address is in the processor's writeAddress.
 uint32_t C64::writePort(C64& c64, uint32_t value, uint32_t countdown) {
     uint32_t address = c64.cpu.writeAddress & 0xFFFF;
     uint32_t old = c64.mmuind;
@@ -148,7 +160,7 @@ uint32_t C64::writePort(C64& c64, uint32_t value, uint32_t countdown) {
         c64.mos6510out = value & 0xFF;
     c64.mmuind = (((old & 0xC8) | c64.mos6510in) & ~c64.mos6510ddr & 0xFF) |
                  (c64.mos6510out & c64.mos6510ddr);
-    c64.cpu.tagMap = c64.MemoryConfigTable[c64.mmuBank][c64.mmuind];
+    c64.memory.currentMap = c64.MemoryConfigTable[c64.mmuBank][c64.mmuind];
     uint32_t now = c64.eventcy - countdown;
     uint32_t changed = old ^ c64.mmuind;
     if (changed & 0x20)

@@ -46,7 +46,7 @@ void C64::writeThroughTag(uint32_t tag, uint32_t address, uint32_t value) {
         return;
     cpu.parkedCountdown = eventcy - cycle;
     cpu.writeAddress = address;
-    uint32_t n = cpu.writeHandlers[tag](*this, value & 0xFF, cpu.parkedCountdown);
+    uint32_t n = memory.writeHandlers[tag](*this, value & 0xFF, cpu.parkedCountdown);
     cpu.parkedCountdown = n;
     cycle = eventcy - n;
 }

@@ -1,17 +1,7 @@
 // The 6510 object: set-up and register access.
 #include "machine/cpu/cpu6510.h"
 
-CPU6510::CPU6510(C64* owner) : colorRam(ram + ramSize), machine(owner) {
-    for (uint32_t& cell : ram)
-        cell = 0;
-    for (uint32_t& cell : rom)
-        cell = 0;
-    for (int t = 0; t < 256; t++) {
-        fetchHandlers[t] = readZero;
-        readHandlers[t] = readZero;
-        writeHandlers[t] = ignoreWrite;
-    }
-}
+CPU6510::CPU6510(C64* owner, MemoryMap& memoryMap) : machine(owner), memory(memoryMap) {}
 
 void CPU6510::setRegisters(uint8_t a, uint8_t x, uint8_t y, uint8_t sr, uint8_t sp, uint16_t pc) {
     registers.A = a;

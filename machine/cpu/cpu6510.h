@@ -3,37 +3,27 @@
 // NMI with their real delays, the 12 JAM opcodes and the ROM-trap call, run
 // on the 6510's bus (cpu6510_bus.h).
 //
-// The object also holds the machine's memory cells (RAM, colour RAM right
-// behind it, the ROM image by address, each cell a 32-bit integer holding a
-// byte), the three handler tables by IoTag through which I/O addresses are
-// reached, the request and mode words through which the rest of the machine
-// talks to the processor, and the interrupt lines.
+// The object holds the registers, the request and mode words through which
+// the rest of the machine talks to the processor, and the interrupt lines;
+// its bus reaches memory through the machine's MemoryMap. Its state section
+// carries the memory cells too.
 //
-// Not emulated: the processor port's capacitive fade of undriven bits, the
-// unstable magic constant of ANE/LXA (taken as $EE), the RDY-dependent
-// variations of the SH-family beyond the documented high-byte rule.
+// Not emulated: the processor port's capacitive fade of undriven bits.
 #pragma once
 #include <cstdint>
 
 #include "machine/cpu/cpu_registers.h"
+#include "machine/memory_map.h"
 #include "machine/nmos6502/requests.h"
-#include "machine/tag_map.h"
 
 class C64;
 class StateWriter;
 class StateReader;
 
-using FetchHandlerTable = ReadHandler[256];
-using ReadHandlerTable = ReadHandler[256];
-using WriteHandlerTable = WriteHandler[256];
-
 class CPU6510 {
 public:
-    static constexpr int ramSize = 0x10000;
-    static constexpr int colorRamSize = 0x400;
-
     // --- cpu6510.cpp: object and registers ---
-    explicit CPU6510(C64* machine);
+    CPU6510(C64* machine, MemoryMap& memory);
     CPU6510(const CPU6510&) = delete;
     CPU6510& operator=(const CPU6510&) = delete;
 
@@ -53,16 +43,7 @@ public:
     int saveState(StateWriter& writer);
     int loadState(StateReader& reader);
 
-    // --- memory ---
-    uint32_t ram[ramSize + colorRamSize];   // RAM, then colour RAM (values 0..15)
-    uint32_t* const colorRam;               // ram + $10000: the cell of $D800 + n
-    uint32_t rom[0x10000];                  // BASIC, character ROM, KERNAL by address
-
     CpuRegisters registers;
-
-    FetchHandlerTable fetchHandlers;
-    ReadHandlerTable readHandlers;
-    WriteHandlerTable writeHandlers;
 
     // Saved under their state tags: requests "exception", irqUnmasked
     // "irqenable", nmiArmed "nmienable", writeAddress "addr", parkedCountdown
@@ -85,6 +66,6 @@ public:
     // serves it after its first instruction, as an unbroken run would.
     uint32_t interruptDeferred = 0;
 
-    const TagMap* tagMap = nullptr;
     C64* const machine;
+    MemoryMap& memory;
 };

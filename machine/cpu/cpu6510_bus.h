@@ -19,20 +19,20 @@ struct Cpu6510Bus {
     static constexpr bool holdsInterruptOverStop = true;
 
     Cpu6510Bus(CPU6510& processor, uint32_t cycles)
-        : cpu(processor), m(*processor.machine), map(processor.tagMap->tags), ram(processor.ram),
-          rom(processor.rom), countdown(cycles) {}
+        : cpu(processor), m(*processor.machine), memory(processor.memory),
+          map(memory.currentMap->tags), ram(memory.ram), rom(memory.rom), countdown(cycles) {}
 
     // --- the bus cycle: count down, run the event due, then the access ---
     VRN_HOT void tickRead() {
         if (--countdown == 0) {
             countdown = m.currentEventHandler(m);
-            map = cpu.tagMap->tags;
+            map = memory.currentMap->tags;
         }
     }
     VRN_HOT void tickWrite() {
         if (--countdown == 0) {
             countdown = C64::dispatchEventInWriteCycle(m);
-            map = cpu.tagMap->tags;
+            map = memory.currentMap->tags;
         }
     }
 
@@ -41,19 +41,19 @@ struct Cpu6510Bus {
         cpu.parkedCountdown = countdown;
         uint32_t v = h(m, address);
         countdown = cpu.parkedCountdown;
-        map = cpu.tagMap->tags;
+        map = memory.currentMap->tags;
         return v & 0xFF;
     }
     void callWrite(uint32_t tag, uint32_t address, uint32_t value) {
         cpu.writeAddress = address;
-        countdown = cpu.writeHandlers[tag](m, value, countdown);
-        map = cpu.tagMap->tags;
+        countdown = memory.writeHandlers[tag](m, value, countdown);
+        map = memory.currentMap->tags;
     }
     void callTrap() {
         cpu.parkedCountdown = countdown;
         m.handleTrap(&cpu.registers);
         countdown = cpu.parkedCountdown;
-        map = cpu.tagMap->tags;
+        map = memory.currentMap->tags;
     }
     void requestInterruptCheck() {
         m.scheduleInterruptCheck(countdown);
@@ -70,15 +70,15 @@ struct Cpu6510Bus {
             return rom[address];
         return callRead(handlers[t], address);
     }
-    VRN_HOT uint32_t fetch(uint32_t address) { return readThrough(cpu.fetchHandlers, address); }
-    VRN_HOT uint32_t read(uint32_t address) { return readThrough(cpu.readHandlers, address); }
+    VRN_HOT uint32_t fetch(uint32_t address) { return readThrough(memory.fetchHandlers, address); }
+    VRN_HOT uint32_t read(uint32_t address) { return readThrough(memory.readHandlers, address); }
     // ROM tags write the RAM underneath.
     VRN_HOT void write(uint32_t address, uint32_t value) {
         uint32_t t = map[address];
         if (t < 0x80)
             ram[address] = value;
         else if (t == TagColorRam)
-            cpu.colorRam[(address - 0xD800) & 0x3FF] = value & 0x0F;
+            memory.colorRam[(address - 0xD800) & 0x3FF] = value & 0x0F;
         else
             callWrite(t, address, value);
     }
@@ -86,7 +86,7 @@ struct Cpu6510Bus {
     VRN_HOT void dummyRead(uint32_t address) {
         uint32_t t = map[address];
         if (t >= 0x80 && t != TagColorRam)
-            callRead(cpu.readHandlers[t], address);
+            callRead(memory.readHandlers[t], address);
     }
     VRN_HOT void dummyWrite(uint32_t address, uint32_t value) {
         uint32_t t = map[address];
@@ -96,7 +96,7 @@ struct Cpu6510Bus {
     // Zero page: $02-$FF straight to RAM, $00/$01 through the port handlers.
     VRN_HOT uint32_t zpRead(uint32_t z) {
         if (z < 2)
-            return callRead(cpu.readHandlers[map[z]], z);
+            return callRead(memory.readHandlers[map[z]], z);
         return ram[z];
     }
     VRN_HOT void zpWrite(uint32_t z, uint32_t value) {
@@ -119,13 +119,14 @@ struct Cpu6510Bus {
         if (t < 0x80)
             return rom[pc];
         if (t == TagColorRam)
-            return cpu.colorRam[(pc - 0xD800) & 0x3FF];
+            return memory.colorRam[(pc - 0xD800) & 0x3FF];
         return 0xFF;
     }
 
     CPU6510& cpu;
     C64& m;
-    const uint8_t* map;
+    MemoryMap& memory;
+    const uint8_t* map;         // the current tag map, reloaded after every event and handler
     uint32_t* const ram;
     uint32_t* const rom;
     uint32_t countdown;     // cycles to the next event

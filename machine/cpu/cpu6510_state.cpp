@@ -1,5 +1,5 @@
-// The "CPU6510" state section: memory cells as bytes, registers, request,
-// mode and line words.
+// The "CPU6510" state section: the memory map's cells as bytes, registers,
+// request, mode and line words.
 #include <vector>
 
 #include "foundation/state_file.h"
@@ -29,13 +29,13 @@ const WordField WordFields[] = {
 
 int CPU6510::saveState(StateWriter& w) {
     w.writeInt("CPU6510", 1);
-    std::vector<uint8_t> bytes(ramSize + colorRamSize);
+    std::vector<uint8_t> bytes(MemoryMap::ramSize + MemoryMap::colorRamSize);
     for (size_t n = 0; n < bytes.size(); n++)
-        bytes[n] = uint8_t(ram[n]);
+        bytes[n] = uint8_t(memory.ram[n]);
     w.writeBytes("c64Ram", bytes.data(), int(bytes.size()));
-    bytes.resize(0x10000);
+    bytes.resize(MemoryMap::romSize);
     for (size_t n = 0; n < bytes.size(); n++)
-        bytes[n] = uint8_t(rom[n]);
+        bytes[n] = uint8_t(memory.rom[n]);
     w.writeBytes("c64Rom", bytes.data(), int(bytes.size()));
     w.writeUShort("PC", registers.PC);
     w.writeUChar("A", registers.A);
@@ -51,17 +51,18 @@ int CPU6510::saveState(StateWriter& w) {
 int CPU6510::loadState(StateReader& r) {
     int32_t version = 0;
     r.readInt("CPU6510", &version, 1);
-    std::vector<uint8_t> bytes(ramSize + colorRamSize);
+    constexpr int ramSize = MemoryMap::ramSize;
+    std::vector<uint8_t> bytes(ramSize + MemoryMap::colorRamSize);
     if (r.readBytes("c64Ram", bytes.data(), int(bytes.size()))) {
         for (int n = 0; n < ramSize; n++)
-            ram[n] = bytes[n];
-        for (int n = 0; n < colorRamSize; n++)
-            colorRam[n] = bytes[ramSize + n] & 0x0F;
+            memory.ram[n] = bytes[n];
+        for (int n = 0; n < MemoryMap::colorRamSize; n++)
+            memory.colorRam[n] = bytes[ramSize + n] & 0x0F;
     }
-    bytes.resize(0x10000);
+    bytes.resize(MemoryMap::romSize);
     if (r.readBytes("c64Rom", bytes.data(), int(bytes.size()))) {
-        for (int n = 0; n < 0x10000; n++)
-            rom[n] = bytes[n];
+        for (int n = 0; n < MemoryMap::romSize; n++)
+            memory.rom[n] = bytes[n];
     }
     r.readUShort("PC", &registers.PC);
     r.readUChar("A", &registers.A);

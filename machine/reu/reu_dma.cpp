@@ -11,23 +11,23 @@ namespace {
 constexpr uint32_t idle = 0xFFFF;
 
 uint32_t c64Read(C64& c64, uint32_t address, uint32_t& countdown) {
-    uint32_t tag = c64.cpu.tagMap->tags[address];
+    uint32_t tag = c64.memory.currentMap->tags[address];
     if (tag == TagRam) return c64.ramCells[address] & 0xFF;
     if (tag < 0x80) return c64.romCells[address] & 0xFF;
     c64.cpu.parkedCountdown = countdown;
-    uint32_t v = c64.cpu.readHandlers[tag](c64, address) & 0xFF;
+    uint32_t v = c64.memory.readHandlers[tag](c64, address) & 0xFF;
     countdown = c64.cpu.parkedCountdown;
     return v;
 }
 
 void c64Write(C64& c64, uint32_t address, uint32_t value, uint32_t& countdown) {
-    uint32_t tag = c64.cpu.tagMap->tags[address];
+    uint32_t tag = c64.memory.currentMap->tags[address];
     if (tag < 0x80) {
         c64.ramCells[address] = value;      // RAM, or the RAM beneath ROM
         return;
     }
     c64.cpu.writeAddress = address;
-    countdown = c64.cpu.writeHandlers[tag](c64, value, countdown);
+    countdown = c64.memory.writeHandlers[tag](c64, value, countdown);
 }
 
 }  // namespace

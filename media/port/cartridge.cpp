@@ -10,15 +10,15 @@
 void Cartridge::handleSignal(C64& c64, CartridgeSignal signal) {
     if (signal != CartridgeReset && signal != CartridgePowerOn)
         return;
-    CPU6510& cpu = c64.cpu;
+    MemoryMap& memory = c64.memory;
     for (int tag : {TagIo1, TagIo2}) {
-        cpu.fetchHandlers[tag] = readOpenBus;
-        cpu.readHandlers[tag] = readOpenBus;
-        cpu.writeHandlers[tag] = ignoreWrite;
+        memory.fetchHandlers[tag] = readOpenBus;
+        memory.readHandlers[tag] = readOpenBus;
+        memory.writeHandlers[tag] = ignoreWrite;
     }
-    cpu.fetchHandlers[TagCartridgeRom] = readBankByte;
-    cpu.readHandlers[TagCartridgeRom] = readBankByte;
-    cpu.writeHandlers[TagCartridgeRom] = writeBankByte;
+    memory.fetchHandlers[TagCartridgeRom] = readBankByte;
+    memory.readHandlers[TagCartridgeRom] = readBankByte;
+    memory.writeHandlers[TagCartridgeRom] = writeBankByte;
     if (c64.reu.getEnabled())
         c64.reu.resetSignal();
     c64.cartridge.currentBank = 0;

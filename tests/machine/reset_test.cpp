@@ -107,7 +107,7 @@ TEST(Resets, ColourRamHoldsFourBitsAfterEveryPattern) {
     for (int pattern = 0; pattern < 4; pattern++) {
         c64->setResetMemoryPattern(pattern);
         c64->hardReset();
-        for (int n = 0; n < CPU6510::colorRamSize; n++)
+        for (int n = 0; n < MemoryMap::colorRamSize; n++)
             ASSERT_LE(c64->colorRamCells[n], 0x0Fu) << "pattern " << pattern << " cell " << n;
     }
 }
@@ -145,7 +145,7 @@ TEST(Resets, LeaveTheProcessorAndPortInTheirStartState) {
         EXPECT_EQ(c64->cpu.nmiArmed, 1u);
         EXPECT_EQ(c64->getProcessorPort(), 0x17);
         EXPECT_EQ(c64->mos6510ddr, 0u);
-        EXPECT_EQ(c64->cpu.tagMap, c64->MemoryConfigTable[3][0x17]);
+        EXPECT_EQ(c64->memory.currentMap, c64->MemoryConfigTable[3][0x17]);
         EXPECT_EQ(c64->frameCounter, 1u);
     }
 }

@@ -105,10 +105,10 @@ inline std::string describe(const std::vector<Access>& log) {
 
 inline CpuBench::CpuBench() : c64(std::make_unique<C64>()) {
     current = this;
-    CPU6510& cpu = c64->cpu;
-    cpu.fetchHandlers[watchTag] = detail::watchedFetch;
-    cpu.readHandlers[watchTag] = detail::watchedRead;
-    cpu.writeHandlers[watchTag] = detail::watchedWrite;
+    MemoryMap& memory = c64->memory;
+    memory.fetchHandlers[watchTag] = detail::watchedFetch;
+    memory.readHandlers[watchTag] = detail::watchedRead;
+    memory.writeHandlers[watchTag] = detail::watchedWrite;
 }
 
 inline CpuBench::~CpuBench() {

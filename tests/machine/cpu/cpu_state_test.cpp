@@ -95,7 +95,7 @@ TEST(CpuState, DamagedSectionsLoadSafely) {
         std::fclose(f);
         StateReader r(bad.c_str());
         EXPECT_EQ(loaded.c64->cpu.loadState(r), 1);
-        for (int n = 0; n < CPU6510::colorRamSize; n++)
+        for (int n = 0; n < MemoryMap::colorRamSize; n++)
             ASSERT_LE(loaded.c64->colorRamCells[n], 0x0Fu);
         for (uint32_t a = 0; a < 0x10000; a++)
             ASSERT_LE(loaded.c64->ramCells[a], 0xFFu);

@@ -38,8 +38,8 @@ struct Rig {
             c64->hardReset();
         }
         readLog = &reads;
-        c64->cpu.readHandlers[TagIo1] = logRead;
-        c64->cpu.fetchHandlers[TagIo1] = logRead;
+        c64->memory.readHandlers[TagIo1] = logRead;
+        c64->memory.fetchHandlers[TagIo1] = logRead;
         vector(0xFFFC, 0x0900);
         vector(0xFFFE, 0x0A00);
     }
