@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/c64.h"
+#include "tests/support/cpu_test_programs.h"
 #include "tests/support/rom_files.h"
 
 namespace {
@@ -16,7 +17,7 @@ class Chrout : public TrapCallBack {
 public:
     Chrout() {
         trapCount = 1;
-        trapAddresses[0] = 0xFFD2;
+        trapAddresses[0] = cpuprograms::chroutAddress;
     }
     int onTrap(CpuRegisters*) override { return 1; }
 };
@@ -42,7 +43,7 @@ int main() {
     Chrout chrout;
     std::vector<uint8_t> prg;
     bool functional = vrntest::haveRoms() &&
-                      vrntest::readFile(vrntest::testDataFolder() + "/cpu/6502_functional_test.prg", prg) &&
+                      vrntest::readFile(vrntest::testDataFolder() + "/" + cpuprograms::FunctionalTest, prg) &&
                       prg.size() > 2;
     if (functional) {
         static const struct { const char* name; uint32_t address; } roms[] = {
@@ -52,13 +53,13 @@ int main() {
             vrntest::readRom(r.name, bytes);
             c64->loadRom(r.address, uint32_t(bytes.size()), bytes.data());
         }
-        c64->writeRam(prg[0] | (prg[1] << 8), uint32_t(prg.size() - 2), prg.data() + 2);
+        c64->writeRam(cpuprograms::loadAddress(prg), cpuprograms::bodySize(prg), cpuprograms::body(prg));
         c64->installRomTraps(&chrout);
     } else {
         c64->writeRam(0x2000, sizeof MixedLoop, MixedLoop);
     }
-    c64->cpu.exception &= ~uint32_t(RequestReset);
-    c64->cpu.setRegisters(0, 0, 0, 0x24, 0xFF, functional ? 2061 : 0x2000);
+    c64->cpu.requests &= ~uint32_t(RequestReset);
+    c64->cpu.setRegisters(0, 0, 0, 0x24, 0xFF, functional ? cpuprograms::startAddress : 0x2000);
 
     const int frames = 3000;
     auto start = std::chrono::steady_clock::now();

@@ -74,7 +74,7 @@ bool matchesValue(const Breakpoint& b, uint32_t value) {
 
 void raiseStop(C64& c64) {
     c64.cpu.mode |= ModeBreakpointHit;
-    c64.cpu.exception |= RequestStop;
+    c64.cpu.requests |= RequestStop;
 }
 
 uint32_t currentMap(const C64& c64) {
@@ -212,7 +212,7 @@ uint32_t watchedRead(C64& c64, uint32_t address) {
     else if (t < 0x80)
         value = c64.romCells[address] & 0xFF;
     else
-        value = Fetch ? c64.cpu.fetchHandlers[t](c64, address) : c64.cpu.readHandlers[t](c64, address);
+        value = Fetch ? c64.memory.fetchHandlers[t](c64, address) : c64.memory.readHandlers[t](c64, address);
     uint8_t flag = Fetch ? BreakExecute : BreakRead;
     for (int n = 0; n < list.count(); n++) {
         const Breakpoint& b = *list.at(n);
@@ -228,7 +228,7 @@ uint32_t breakpointRead(C64& c64, uint32_t address) { return watchedRead<false>(
 
 uint32_t breakpointWrite(C64& c64, uint32_t value, uint32_t countdown) {
     const OwningPtrList<Breakpoint>& list = c64.breakpoints.list;
-    uint32_t address = c64.cpu.addr & 0xFFFF;
+    uint32_t address = c64.cpu.writeAddress & 0xFFFF;
     int map = static_cast<int>(currentMap(c64));
     int t = -1;
     for (int n = 0; n < list.count(); n++) {
@@ -237,10 +237,10 @@ uint32_t breakpointWrite(C64& c64, uint32_t value, uint32_t countdown) {
         t = b.tagFor(address, map);
         if ((b.flags & BreakWrite) && matchesValue(b, value & 0xFF)) raiseStop(c64);
     }
-    if (t < 0) return c64.cpu.writeHandlers[0xFD](c64, value, countdown);
+    if (t < 0) return c64.memory.writeHandlers[0xFD](c64, value, countdown);
     if (t < 0x80) {
         c64.ramCells[address] = value & 0xFF;   // RAM, or the RAM beneath ROM
         return countdown;
     }
-    return c64.cpu.writeHandlers[t](c64, value, countdown);
+    return c64.memory.writeHandlers[t](c64, value, countdown);
 }

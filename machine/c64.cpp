@@ -61,9 +61,9 @@ C64::~C64() {
 }
 
 void C64::installHandlerTables() {
-    ReadHandler* fetch = cpu.fetchHandlers;
-    ReadHandler* read = cpu.readHandlers;
-    WriteHandler* write = cpu.writeHandlers;
+    ReadHandler* fetch = memory.fetchHandlers;
+    ReadHandler* read = memory.readHandlers;
+    WriteHandler* write = memory.writeHandlers;
     auto set = [&](int tag, ReadHandler r, WriteHandler w) {
         fetch[tag] = r;
         read[tag] = r;
@@ -99,10 +99,10 @@ void C64::installHandlerTables() {
 // bus variants, which serve every drive that exists.
 void C64::installDriveHandlers() {
     ReadHandler readA = enableC1541 ? cia2ReadPortABus : cia2ReadPortANoDrive;
-    cpu.fetchHandlers[TagCia2Register + 0] = readA;
-    cpu.readHandlers[TagCia2Register + 0] = readA;
-    cpu.writeHandlers[TagCia2Register + 0] = enableC1541 ? cia2WritePortABus : cia2WritePortANoDrive;
-    cpu.writeHandlers[TagCia2Register + 2] = enableC1541 ? cia2WriteDdrABus : cia2WriteDdrANoDrive;
+    memory.fetchHandlers[TagCia2Register + 0] = readA;
+    memory.readHandlers[TagCia2Register + 0] = readA;
+    memory.writeHandlers[TagCia2Register + 0] = enableC1541 ? cia2WritePortABus : cia2WritePortANoDrive;
+    memory.writeHandlers[TagCia2Register + 2] = enableC1541 ? cia2WriteDdrABus : cia2WriteDdrANoDrive;
 }
 
 void C64::setDriveEmulation(int on) {
@@ -114,12 +114,12 @@ void C64::setParallelCable(int on) {
     enableParallell = on;
     ReadHandler readB = on ? cia2ReadPortBCable : cia2ReadPortB;
     ReadHandler readIcr = on ? cia2ReadIcrCable : cia2ReadIcr;
-    cpu.fetchHandlers[TagCia2Register + 1] = readB;
-    cpu.readHandlers[TagCia2Register + 1] = readB;
-    cpu.fetchHandlers[TagCia2Register + 13] = readIcr;
-    cpu.readHandlers[TagCia2Register + 13] = readIcr;
-    cpu.writeHandlers[TagCia2Register + 1] = on ? cia2WritePortBCable : cia2WritePortB;
-    cpu.writeHandlers[TagCia2Register + 3] = on ? cia2WriteDdrBCable : cia2WriteDdrB;
+    memory.fetchHandlers[TagCia2Register + 1] = readB;
+    memory.readHandlers[TagCia2Register + 1] = readB;
+    memory.fetchHandlers[TagCia2Register + 13] = readIcr;
+    memory.readHandlers[TagCia2Register + 13] = readIcr;
+    memory.writeHandlers[TagCia2Register + 1] = on ? cia2WritePortBCable : cia2WritePortB;
+    memory.writeHandlers[TagCia2Register + 3] = on ? cia2WriteDdrBCable : cia2WriteDdrB;
     drive[0]->setParallelCable(on);
 }
 

@@ -1,8 +1,9 @@
 // The emulated Commodore 64 as one object: the event scheduler (base), the
-// 6510 with the memory cells, the 20 tag maps and the processor port, and the
-// chips as members of their own classes: VIC-II, both CIAs, the input lines,
-// SID (with its register glue), REU, the breakpoint list, the screen record,
-// one to four 1541 drives, the tape deck and the cartridge port.
+// memory map (cells and handler tables), the 6510, the 20 tag maps and the
+// processor port, and the chips as members of their own classes: VIC-II,
+// both CIAs, the input lines, SID (with its register glue), REU, the
+// breakpoint list, the screen record, one to four 1541 drives, the tape deck
+// and the cartridge port.
 //
 // Everything runs on the emulation thread. The machine changes behaviour by
 // swapping entries of its handler tables (system mode, drive count, parallel
@@ -167,7 +168,8 @@ public:
     int c1541Nr = 1;
     ScreenRecord screenRecord;
     SID sid;
-    CPU6510 cpu{this};
+    MemoryMap memory;
+    CPU6510 cpu{this, memory};
     C2N c2n;
     VicII vic{*this};
     Cia6526 cia1{*this, 0};
@@ -176,10 +178,10 @@ public:
     Reu reu{*this};
     BreakpointList breakpoints;
 
-    // --- memory views into the processor's cells ---
-    uint32_t* const ramCells = cpu.ram;             // 65,536 RAM cells, then colour RAM
-    uint32_t* const colorRamCells = cpu.colorRam;
-    uint32_t* const romCells = cpu.rom;
+    // --- views into the memory map's cells ---
+    uint32_t* const ramCells = memory.ram;          // 65,536 RAM cells, then colour RAM
+    uint32_t* const colorRamCells = memory.colorRam;
+    uint32_t* const romCells = memory.rom;
 
     // --- interrupt sources, SID time ---
     uint32_t irqvic = 0;

@@ -135,13 +135,13 @@ uint32_t C64::dispatchEventInWriteCycle(C64& c64) {
 }
 
 uint32_t C64::stopEvent(C64& c64) {
-    c64.cpu.exception |= RequestStop;
+    c64.cpu.requests |= RequestStop;
     c64.stopcy = idleEvent;
     return c64.chainNextEvent(c64.eventcy);
 }
 
 uint32_t C64::exceptionEvent(C64& c64) {
-    c64.cpu.exception |= RequestInterrupt;
+    c64.cpu.requests |= RequestInterrupt;
     c64.exceptioncy = idleEvent;
     return c64.chainNextEvent(c64.eventcy);
 }

@@ -7,7 +7,7 @@
 // The cycle of an access made with this countdown.
 inline uint32_t accessCycle(const C64& c64, uint32_t countdown) { return c64.eventcy - countdown; }
 // The cycle of a read or fetch (the processor parked its countdown).
-inline uint32_t readCycle(const C64& c64) { return c64.eventcy - c64.cpu.cyleft; }
+inline uint32_t readCycle(const C64& c64) { return c64.eventcy - c64.cpu.parkedCountdown; }
 
 // A write handler moved an event: the next event is chosen again and the
 // countdown from the access cycle to it is returned.

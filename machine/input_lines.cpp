@@ -204,8 +204,8 @@ uint32_t restoreEvent(C64& c64) {
     uint32_t now = c64.eventcy;
     if (!in.nmirestore) {
         in.nmirestore = 1;
-        if (c64.cpu.nmienable) {
-            c64.cpu.nmienable = 0;
+        if (c64.cpu.nmiArmed) {
+            c64.cpu.nmiArmed = 0;
             c64.cpu.nmi = 1;
             Cartridge::handleSignal(c64, CartridgeNmi);
             c64.exceptioncy = now + 1;
@@ -214,7 +214,7 @@ uint32_t restoreEvent(C64& c64) {
     } else {
         in.nmirestore = 0;
         in.restoreCy = idle;
-        if (!c64.cia2.interruptLine) c64.cpu.nmienable = 1;
+        if (!c64.cia2.interruptLine) c64.cpu.nmiArmed = 1;
     }
     c64.updateInputEvents();
     return finishEvent(c64);

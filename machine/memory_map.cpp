@@ -1,4 +1,4 @@
-// The memory map: the 20 tag maps and the two tables that choose one by memory
+// The memory map: its cells and handler tables, the 20 tag maps and the two tables that choose one by memory
 // mode and processor port, the processor port at $0000/$0001 with the tape
 // motor and write lines, the wrap-around bytes past $FFFF and colour RAM.
 #include <cstring>
@@ -7,6 +7,18 @@
 
 const uint16_t IdleByteAddresses[8] = {0x39FF, 0x3FFF, 0x79FF, 0x7FFF,
                                        0xB9FF, 0xBFFF, 0xF9FF, 0xFFFF};
+
+MemoryMap::MemoryMap() {
+    for (uint32_t& cell : ram)
+        cell = 0;
+    for (uint32_t& cell : rom)
+        cell = 0;
+    for (int t = 0; t < 256; t++) {
+        fetchHandlers[t] = readZero;
+        readHandlers[t] = readZero;
+        writeHandlers[t] = ignoreWrite;
+    }
+}
 
 uint32_t readZero(C64&, uint32_t) {
     return 0;
@@ -113,14 +125,14 @@ void C64::buildTagMaps() {
 
 void C64::setMemoryMode(int mode) {
     mmuBank = mode & 3;
-    cpu.tagMap = MemoryConfigTable[mmuBank][mmuind & 0xFF];
+    memory.currentMap = MemoryConfigTable[mmuBank][mmuind & 0xFF];
     vic.ultimax = mmuBank == 1;
 }
 
 void C64::updateCassetteSense() {
     mos6510in = (mos6510in & ~0x10u) | (c2n.isPlayPressed() ? 0u : 0x10u);
     mmuind = (((mmuind & 0xC8) | mos6510in) & ~mos6510ddr & 0xFF) | (mos6510out & mos6510ddr);
-    cpu.tagMap = MemoryConfigTable[mmuBank][mmuind & 0xFF];
+    memory.currentMap = MemoryConfigTable[mmuBank][mmuind & 0xFF];
 }
 
 uint32_t C64::vicBusByte(uint32_t now) {
@@ -138,9 +150,9 @@ uint32_t C64::readPortData(C64& c64, uint32_t) {
     return c64.mmuind;
 }
 
-// $0000 (DDR) and $0001 (data): the address is in the processor's addr.
+// $0000 (DDR) and $0001 (data): the address is in the processor's writeAddress.
 uint32_t C64::writePort(C64& c64, uint32_t value, uint32_t countdown) {
-    uint32_t address = c64.cpu.addr & 0xFFFF;
+    uint32_t address = c64.cpu.writeAddress & 0xFFFF;
     uint32_t old = c64.mmuind;
     if (address == 0)
         c64.mos6510ddr = value & 0xFF;
@@ -148,21 +160,21 @@ uint32_t C64::writePort(C64& c64, uint32_t value, uint32_t countdown) {
         c64.mos6510out = value & 0xFF;
     c64.mmuind = (((old & 0xC8) | c64.mos6510in) & ~c64.mos6510ddr & 0xFF) |
                  (c64.mos6510out & c64.mos6510ddr);
-    c64.cpu.tagMap = c64.MemoryConfigTable[c64.mmuBank][c64.mmuind];
+    c64.memory.currentMap = c64.MemoryConfigTable[c64.mmuBank][c64.mmuind];
     uint32_t now = c64.eventcy - countdown;
     uint32_t changed = old ^ c64.mmuind;
     if (changed & 0x20)
         c64.c2n.setMotor((c64.mmuind & 0x20) == 0);
     if (changed & 0x08)
         c64.c2n.recordEdge(int(c64.mmuind & 8), int(now), int(c64.frameCounter));
-    c64.cpu.cyleft = countdown;
+    c64.cpu.parkedCountdown = countdown;
     // The cell under the port gets what the VIC-II puts on the bus meanwhile.
     c64.ramCells[address] = c64.vicBusByte(now);
     return countdown;
 }
 
 uint32_t C64::readWrap(C64& c64, uint32_t address) {
-    c64.cpu.exception |= RequestPcWrap;
+    c64.cpu.requests |= RequestPcWrap;
     uint32_t a = address & 0xFFFF;
     if (a == 0)
         return c64.mos6510ddr;
@@ -172,9 +184,9 @@ uint32_t C64::readWrap(C64& c64, uint32_t address) {
 }
 
 uint32_t C64::writeWrap(C64& c64, uint32_t value, uint32_t countdown) {
-    c64.cpu.exception |= RequestPcWrap;
-    uint32_t a = c64.cpu.addr & 0xFFFF;
-    c64.cpu.addr = a;
+    c64.cpu.requests |= RequestPcWrap;
+    uint32_t a = c64.cpu.writeAddress & 0xFFFF;
+    c64.cpu.writeAddress = a;
     if (a < 2)
         return writePort(c64, value, countdown);
     c64.ramCells[a] = value & 0xFF;
@@ -182,12 +194,12 @@ uint32_t C64::writeWrap(C64& c64, uint32_t value, uint32_t countdown) {
 }
 
 uint32_t C64::readColorRam(C64& c64, uint32_t address) {
-    uint32_t now = c64.eventcy - c64.cpu.cyleft;
+    uint32_t now = c64.eventcy - c64.cpu.parkedCountdown;
     return (c64.vicBusByte(now) & 0xF0) | (c64.colorRamCells[(address - 0xD800) & 0x3FF] & 0x0F);
 }
 
 uint32_t C64::writeColorRam(C64& c64, uint32_t value, uint32_t countdown) {
-    c64.colorRamCells[(c64.cpu.addr - 0xD800) & 0x3FF] = value & 0x0F;
+    c64.colorRamCells[(c64.cpu.writeAddress - 0xD800) & 0x3FF] = value & 0x0F;
     return countdown;
 }
 
@@ -196,7 +208,7 @@ uint32_t C64::readRomCell(C64& c64, uint32_t address) {
 }
 
 uint32_t C64::writeIdleByte(C64& c64, uint32_t value, uint32_t countdown) {
-    uint32_t a = c64.cpu.addr & 0xFFFF;
+    uint32_t a = c64.cpu.writeAddress & 0xFFFF;
     c64.ramCells[a] = value & 0xFF;
     if (a == c64.vic.vicIdleGfxAddr)
         c64.vic.logChange(c64.eventcy - countdown + 1, changeIdleByte, value & 0xFF);

@@ -44,10 +44,10 @@ uint32_t C64::writeVicRegisters(uint32_t address, uint32_t count, const uint8_t*
 void C64::writeThroughTag(uint32_t tag, uint32_t address, uint32_t value) {
     if (tag < 0x80 || tag > 0xFF)
         return;
-    cpu.cyleft = eventcy - cycle;
-    cpu.addr = address;
-    uint32_t n = cpu.writeHandlers[tag](*this, value & 0xFF, cpu.cyleft);
-    cpu.cyleft = n;
+    cpu.parkedCountdown = eventcy - cycle;
+    cpu.writeAddress = address;
+    uint32_t n = memory.writeHandlers[tag](*this, value & 0xFF, cpu.parkedCountdown);
+    cpu.parkedCountdown = n;
     cycle = eventcy - n;
 }
 

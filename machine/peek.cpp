@@ -44,10 +44,10 @@ uint32_t peekIo(C64& c64, uint32_t tag, uint32_t address) {
     }
     // Everything else reads without side effects through its own handler,
     // called as at the machine's current cycle.
-    uint32_t saved = c64.cpu.cyleft;
-    c64.cpu.cyleft = c64.eventcy - c64.cycle;
-    uint32_t v = c64.cpu.readHandlers[tag](c64, address) & 0xFF;
-    c64.cpu.cyleft = saved;
+    uint32_t saved = c64.cpu.parkedCountdown;
+    c64.cpu.parkedCountdown = c64.eventcy - c64.cycle;
+    uint32_t v = c64.memory.readHandlers[tag](c64, address) & 0xFF;
+    c64.cpu.parkedCountdown = saved;
     return v;
 }
 

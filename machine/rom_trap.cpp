@@ -52,12 +52,12 @@ uint32_t C64::fetchTrap(C64& c64, uint32_t address) {
             return state == 1 ? 0x60 : c64.romCells[address];
         }
     }
-    c64.cpu.exception |= RequestTrap;
+    c64.cpu.requests |= RequestTrap;
     return 0x02;
 }
 
 void C64::handleTrap(CpuRegisters* registers) {
-    cycle = eventcy - cpu.cyleft;
+    cycle = eventcy - cpu.parkedCountdown;
     uint32_t address = registers->PC;
     int done = trapCallBack ? trapCallBack->onTrap(registers) : 0;
     // The entry for this address, else a free one, else the oldest.
@@ -72,5 +72,5 @@ void C64::handleTrap(CpuRegisters* registers) {
     }
     slot->address = address;
     slot->trapState = done ? 1 : 2;
-    cpu.cyleft = eventcy - cycle;
+    cpu.parkedCountdown = eventcy - cycle;
 }

@@ -41,7 +41,7 @@ void C64::setSystemMode(SystemMode mode) {
 
 // Colour RAM is 4 bits wide: its cells take the low nibble of the pattern.
 void C64::fillResetPattern() {
-    constexpr uint32_t cells = CPU6510::ramSize + CPU6510::colorRamSize;
+    constexpr uint32_t cells = MemoryMap::ramSize + MemoryMap::colorRamSize;
     uint32_t* ram = ramCells;
     switch (resetMemoryPattern) {
     case 0:
@@ -67,7 +67,7 @@ void C64::fillResetPattern() {
     default:
         return;
     }
-    for (uint32_t n = 0; n < CPU6510::colorRamSize; n++)
+    for (uint32_t n = 0; n < MemoryMap::colorRamSize; n++)
         colorRamCells[n] &= 0x0F;
 }
 
@@ -107,7 +107,7 @@ void C64::reset(bool hard) {
     mmuBank = 3;
     vic.ultimax = 0;
     mmuind = 0x17;
-    cpu.tagMap = MemoryConfigTable[3][0x17];
+    memory.currentMap = MemoryConfigTable[3][0x17];
     ramCells[0] = ramCells[1] = 0;
     mos6510ddr = 0;
     mos6510out = 7;
@@ -118,12 +118,12 @@ void C64::reset(bool hard) {
     else
         input.softReset();
 
-    cpu.exception = RequestReset;
+    cpu.requests = RequestReset;
     cpu.mode = 0;
     cpu.irq = 0;
     cpu.nmi = 0;
-    cpu.irqenable = 0;
-    cpu.nmienable = 1;
+    cpu.irqUnmasked = 0;
+    cpu.nmiArmed = 1;
     irqvic = 0;
 
     std::memset(mos6581SID, 0, sizeof mos6581SID);

@@ -1,8 +1,8 @@
 // Tag maps: one tag byte per processor address saying where an access goes.
 // 0 is RAM, 1..127 ROM (the maps use 1), 0x80..0xFF an I/O tag whose handler
-// the processor takes from its fetch, read or write table. Each map has 256
-// extra bytes past $FFFF (tag 0xFE) so that an indexed access or a PC that runs
-// past the top of memory indexes the map without masking.
+// the processor takes from the memory map's fetch, read or write table. Each
+// map has 256 extra bytes past $FFFF (tag 0xFE) so that an indexed access or a
+// PC that runs past the top of memory indexes the map without masking.
 //
 // The machine keeps 20 maps, one per memory configuration the processor port
 // and the expansion port's EXROM and GAME lines can select; switching
@@ -40,11 +40,11 @@ enum : IoTag {
 };
 
 // A read or fetch handler: the processor has parked its countdown in
-// CPU6510::cyleft (current cycle = eventcy - cyleft) and reloads it and the
-// current map afterwards. Returns a byte.
+// CPU6510::parkedCountdown (current cycle = eventcy - parkedCountdown) and
+// reloads it and the current map afterwards. Returns a byte.
 using ReadHandler = uint32_t (*)(C64& machine, uint32_t address);
-// A write handler: the address is in CPU6510::addr; gets the countdown and
-// returns it, recomputed when the handler moved events.
+// A write handler: the address is in CPU6510::writeAddress; gets the
+// countdown and returns it, recomputed when the handler moved events.
 using WriteHandler = uint32_t (*)(C64& machine, uint32_t value, uint32_t countdown);
 
 struct TagMap {

@@ -30,7 +30,7 @@ uint32_t Cia6526::readIcr() {
     if (chip == 0) {
         cpu.irq = machine.irqvic;
     } else if (!machine.input.nmirestore) {
-        cpu.nmienable = 1;      // RESTORE may still hold the line
+        cpu.nmiArmed = 1;      // RESTORE may still hold the line
     }
     return value & 0xFF;
 }
@@ -63,10 +63,10 @@ void Cia6526::assertOutput(uint32_t now) {
     CPU6510& cpu = machine.cpu;
     if (chip == 0) {
         cpu.irq = 1;
-        if (cpu.irqenable) machine.exceptioncy = now + 1;
-    } else if (cpu.nmienable) {
+        if (cpu.irqUnmasked) machine.exceptioncy = now + 1;
+    } else if (cpu.nmiArmed) {
         cpu.nmi = 1;
-        cpu.nmienable = 0;
+        cpu.nmiArmed = 0;
         machine.exceptioncy = now + 1;
         Cartridge::handleSignal(machine, CartridgeNmi);
     }

@@ -1,66 +1,39 @@
-// The C64's MOS 6510: the NMOS 6502 core with every documented and
-// undocumented opcode in the chip's exact bus cycles, IRQ and NMI with their
-// real delays, the 12 JAM opcodes and the ROM-trap call.
+// The C64's MOS 6510: the NMOS 6502 core (machine/nmos6502) with every
+// documented and undocumented opcode in the chip's exact bus cycles, IRQ and
+// NMI with their real delays, the 12 JAM opcodes and the ROM-trap call, run
+// on the 6510's bus (cpu6510_bus.h).
 //
-// The object also holds the machine's memory cells (RAM, colour RAM right
-// behind it, the ROM image by address, each cell a 32-bit integer holding a
-// byte), the three handler tables by IoTag through which I/O addresses are
-// reached, the request and mode words through which the rest of the machine
-// talks to the processor, and the interrupt lines.
+// The object holds the registers, the request and mode words through which
+// the rest of the machine talks to the processor, and the interrupt lines;
+// its bus reaches memory through the machine's MemoryMap. Its state section
+// carries the memory cells too.
 //
-// Not emulated: the processor port's capacitive fade of undriven bits, the
-// unstable magic constant of ANE/LXA (taken as $EE), the RDY-dependent
-// variations of the SH-family beyond the documented high-byte rule.
+// Not emulated: the processor port's capacitive fade of undriven bits.
 #pragma once
 #include <cstdint>
 
 #include "machine/cpu/cpu_registers.h"
-#include "machine/tag_map.h"
+#include "machine/memory_map.h"
+#include "machine/nmos6502/requests.h"
 
 class C64;
 class StateWriter;
 class StateReader;
 
-// Bits of CPU6510::exception.
-enum CpuRequest : uint32_t {
-    RequestInterrupt = 0x01,    // take a pending NMI or IRQ
-    RequestReset = 0x10,        // reset at the next run
-    RequestLatchOpcode = 0x20,  // latch the next opcode byte in lastReadData
-    RequestPcWrap = 0x40,       // PC ran past $FFFF: reduce it to 16 bits
-    RequestStop = 0x80,         // store the registers and return
-    RequestTrap = 0x100,        // a trapped ROM routine is being entered
-};
-
-// Bits of CPU6510::mode.
-enum CpuMode : uint32_t {
-    ModeBreakpointHit = 0x40,
-    ModeJammed = 0x80,
-};
-
-using FetchHandlerTable = ReadHandler[256];
-using ReadHandlerTable = ReadHandler[256];
-using WriteHandlerTable = WriteHandler[256];
-
 class CPU6510 {
 public:
-    static constexpr int ramSize = 0x10000;
-    static constexpr int colorRamSize = 0x400;
-
-    // --- cpu6510.cpp: object, registers, decimal arithmetic ---
-    explicit CPU6510(C64* machine);
+    // --- cpu6510.cpp: object and registers ---
+    CPU6510(C64* machine, MemoryMap& memory);
     CPU6510(const CPU6510&) = delete;
     CPU6510& operator=(const CPU6510&) = delete;
 
-    // Taken by the interpreter, with the flags and irqenable, at its next entry.
+    // Taken by the interpreter, with the flags and irqUnmasked, at its next entry.
     void setRegisters(uint8_t a, uint8_t x, uint8_t y, uint8_t sr, uint8_t sp, uint16_t pc);
     void getRegisters(uint8_t* a, uint8_t* x, uint8_t* y, uint8_t* sr, uint8_t* sp, uint16_t* pc) const;
     uint32_t getMode() const { return mode; }
     void clearModeBits(uint32_t mask) { mode &= ~mask; }
-    // Decimal-mode ADC/RRA and SBC/ISB; the flags go to the result words.
-    uint32_t adcDecimal(uint32_t a, uint32_t m, uint32_t carry);
-    uint32_t sbcDecimal(uint32_t a, uint32_t m, uint32_t carry);
 
-    // --- cpu6510_run.cpp: the interpreter ---
+    // --- cpu6510_run.cpp: the interpreter (the core on the 6510's bus) ---
     // Runs bus cycle by bus cycle, calling the machine's current event handler
     // each time the countdown reaches 0; returns the countdown left when the
     // stop request is served.
@@ -70,38 +43,29 @@ public:
     int saveState(StateWriter& writer);
     int loadState(StateReader& reader);
 
-    // --- memory ---
-    uint32_t ram[ramSize + colorRamSize];   // RAM, then colour RAM (values 0..15)
-    uint32_t* const colorRam;               // ram + $10000: the cell of $D800 + n
-    uint32_t rom[0x10000];                  // BASIC, character ROM, KERNAL by address
-
     CpuRegisters registers;
-    // Flag words shared with the decimal operations: Z when the low 8 bits of
-    // nzWord are 0, N when its bit 7 or 15 is set; C is bit 8 of carryWord; V
-    // bit 7 of overflowWord.
-    uint32_t nzWord = 0;
-    uint32_t carryWord = 0;
-    uint32_t overflowWord = 0;
 
-    FetchHandlerTable fetchHandlers;
-    ReadHandlerTable readHandlers;
-    WriteHandlerTable writeHandlers;
-
-    uint32_t exception = 0;     // CpuRequest bits
+    // Saved under their state tags: requests "exception", irqUnmasked
+    // "irqenable", nmiArmed "nmienable", writeAddress "addr", parkedCountdown
+    // "cyleft".
+    uint32_t requests = 0;      // CpuRequest bits
     uint32_t mode = 0;          // CpuMode bits
     uint32_t irq = 0;           // IRQ line (VIC-II or CIA1 active)
     uint32_t nmi = 0;           // an NMI is pending
-    uint32_t irqenable = 0;     // 1 while I is clear
-    uint32_t nmienable = 1;     // 1 while the NMI edge is armed
-    uint32_t reg = 0;           // carried in the state section only
-    uint32_t addr = 0;          // address of the write in progress
-    uint32_t cyleft = 0;        // the countdown around read, fetch and trap calls
+    uint32_t irqUnmasked = 0;   // 1 while I is clear
+    uint32_t nmiArmed = 1;      // 1 while the NMI edge is armed
+    // The state record "reg": saved and loaded, used by nothing else.
+    uint32_t reservedStateWord = 0;
+    uint32_t writeAddress = 0;  // address of the write in progress
+    // The countdown, parked here around read, fetch and trap handler calls
+    // (current cycle = eventcy - parkedCountdown).
+    uint32_t parkedCountdown = 0;
     uint32_t lastReadData = 0;  // the opcode byte latched by RequestLatchOpcode
     // 1 when the run stopped right after a taken branch within its page or a
     // BRK with an interrupt check raised too late for them: the next run
     // serves it after its first instruction, as an unbroken run would.
     uint32_t interruptDeferred = 0;
 
-    const TagMap* tagMap = nullptr;
     C64* const machine;
+    MemoryMap& memory;
 };

@@ -1,5 +1,5 @@
-// The "CPU6510" state section: memory cells as bytes, registers, request,
-// mode and line words.
+// The "CPU6510" state section: the memory map's cells as bytes, registers,
+// request, mode and line words.
 #include <vector>
 
 #include "foundation/state_file.h"
@@ -13,24 +13,29 @@ struct WordField {
 };
 
 const WordField WordFields[] = {
-    {"exception", &CPU6510::exception}, {"mode", &CPU6510::mode},
-    {"irq", &CPU6510::irq},             {"nmi", &CPU6510::nmi},
-    {"irqenable", &CPU6510::irqenable}, {"nmienable", &CPU6510::nmienable},
-    {"reg", &CPU6510::reg},             {"addr", &CPU6510::addr},
-    {"cyleft", &CPU6510::cyleft},       {"lastReadData", &CPU6510::lastReadData},
+    {"exception", &CPU6510::requests},
+    {"mode", &CPU6510::mode},
+    {"irq", &CPU6510::irq},
+    {"nmi", &CPU6510::nmi},
+    {"irqenable", &CPU6510::irqUnmasked},
+    {"nmienable", &CPU6510::nmiArmed},
+    {"reg", &CPU6510::reservedStateWord},
+    {"addr", &CPU6510::writeAddress},
+    {"cyleft", &CPU6510::parkedCountdown},
+    {"lastReadData", &CPU6510::lastReadData},
 };
 
 }  // namespace
 
 int CPU6510::saveState(StateWriter& w) {
     w.writeInt("CPU6510", 1);
-    std::vector<uint8_t> bytes(ramSize + colorRamSize);
+    std::vector<uint8_t> bytes(MemoryMap::ramSize + MemoryMap::colorRamSize);
     for (size_t n = 0; n < bytes.size(); n++)
-        bytes[n] = uint8_t(ram[n]);
+        bytes[n] = uint8_t(memory.ram[n]);
     w.writeBytes("c64Ram", bytes.data(), int(bytes.size()));
-    bytes.resize(0x10000);
+    bytes.resize(MemoryMap::romSize);
     for (size_t n = 0; n < bytes.size(); n++)
-        bytes[n] = uint8_t(rom[n]);
+        bytes[n] = uint8_t(memory.rom[n]);
     w.writeBytes("c64Rom", bytes.data(), int(bytes.size()));
     w.writeUShort("PC", registers.PC);
     w.writeUChar("A", registers.A);
@@ -46,17 +51,18 @@ int CPU6510::saveState(StateWriter& w) {
 int CPU6510::loadState(StateReader& r) {
     int32_t version = 0;
     r.readInt("CPU6510", &version, 1);
-    std::vector<uint8_t> bytes(ramSize + colorRamSize);
+    constexpr int ramSize = MemoryMap::ramSize;
+    std::vector<uint8_t> bytes(ramSize + MemoryMap::colorRamSize);
     if (r.readBytes("c64Ram", bytes.data(), int(bytes.size()))) {
         for (int n = 0; n < ramSize; n++)
-            ram[n] = bytes[n];
-        for (int n = 0; n < colorRamSize; n++)
-            colorRam[n] = bytes[ramSize + n] & 0x0F;
+            memory.ram[n] = bytes[n];
+        for (int n = 0; n < MemoryMap::colorRamSize; n++)
+            memory.colorRam[n] = bytes[ramSize + n] & 0x0F;
     }
-    bytes.resize(0x10000);
+    bytes.resize(MemoryMap::romSize);
     if (r.readBytes("c64Rom", bytes.data(), int(bytes.size()))) {
-        for (int n = 0; n < 0x10000; n++)
-            rom[n] = bytes[n];
+        for (int n = 0; n < MemoryMap::romSize; n++)
+            memory.rom[n] = bytes[n];
     }
     r.readUShort("PC", &registers.PC);
     r.readUChar("A", &registers.A);

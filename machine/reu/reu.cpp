@@ -32,10 +32,10 @@ Reu::~Reu() {
 
 void Reu::installTags() {
     if (!enabled) return;
-    CPU6510& cpu = machine.cpu;
-    cpu.fetchHandlers[TagIo2] = reuRead;
-    cpu.readHandlers[TagIo2] = reuRead;
-    cpu.writeHandlers[TagIo2] = reuWrite;
+    MemoryMap& memory = machine.memory;
+    memory.fetchHandlers[TagIo2] = reuRead;
+    memory.readHandlers[TagIo2] = reuRead;
+    memory.writeHandlers[TagIo2] = reuWrite;
     for (int m = 0; m <= 8; m++) setTag(machine, m, ff00, TagIo2);
 }
 
@@ -54,10 +54,10 @@ void Reu::setEnabled(int on) {
         return;
     }
     enabled = 0;
-    CPU6510& cpu = machine.cpu;
-    cpu.fetchHandlers[TagIo2] = readOpenBus;
-    cpu.readHandlers[TagIo2] = readOpenBus;
-    cpu.writeHandlers[TagIo2] = ignoreWrite;
+    MemoryMap& memory = machine.memory;
+    memory.fetchHandlers[TagIo2] = readOpenBus;
+    memory.readHandlers[TagIo2] = readOpenBus;
+    memory.writeHandlers[TagIo2] = ignoreWrite;
     static const uint8_t offTags[9] = {TagRam, TagRam, TagRom, TagRom, TagRam, TagRom, TagRom, TagRom, TagRom};
     for (int m = 0; m <= 8; m++) setTag(machine, m, ff00, offTags[m]);
     delete[] ram;
@@ -170,7 +170,7 @@ uint32_t reuPeek(const C64& c64, uint32_t address) {
 
 uint32_t reuWrite(C64& c64, uint32_t value, uint32_t countdown) {
     Reu& reu = c64.reu;
-    uint32_t address = c64.cpu.addr & 0xFFFF;
+    uint32_t address = c64.cpu.writeAddress & 0xFFFF;
     value &= 0xFF;
     if (address == ff00) {
         if (reu.state != ReuIdle) {

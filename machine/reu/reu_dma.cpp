@@ -11,23 +11,23 @@ namespace {
 constexpr uint32_t idle = 0xFFFF;
 
 uint32_t c64Read(C64& c64, uint32_t address, uint32_t& countdown) {
-    uint32_t tag = c64.cpu.tagMap->tags[address];
+    uint32_t tag = c64.memory.currentMap->tags[address];
     if (tag == TagRam) return c64.ramCells[address] & 0xFF;
     if (tag < 0x80) return c64.romCells[address] & 0xFF;
-    c64.cpu.cyleft = countdown;
-    uint32_t v = c64.cpu.readHandlers[tag](c64, address) & 0xFF;
-    countdown = c64.cpu.cyleft;
+    c64.cpu.parkedCountdown = countdown;
+    uint32_t v = c64.memory.readHandlers[tag](c64, address) & 0xFF;
+    countdown = c64.cpu.parkedCountdown;
     return v;
 }
 
 void c64Write(C64& c64, uint32_t address, uint32_t value, uint32_t& countdown) {
-    uint32_t tag = c64.cpu.tagMap->tags[address];
+    uint32_t tag = c64.memory.currentMap->tags[address];
     if (tag < 0x80) {
         c64.ramCells[address] = value;      // RAM, or the RAM beneath ROM
         return;
     }
-    c64.cpu.addr = address;
-    countdown = c64.cpu.writeHandlers[tag](c64, value, countdown);
+    c64.cpu.writeAddress = address;
+    countdown = c64.memory.writeHandlers[tag](c64, value, countdown);
 }
 
 }  // namespace
@@ -80,8 +80,8 @@ void addressStep(Reu& reu) {
 uint32_t Reu::doDma(uint32_t countdown) {
     C64& c64 = machine;
     // The step may run inside a processor write cycle: keep its address.
-    uint32_t savedAddr = c64.cpu.addr;
-    uint32_t savedLeft = c64.cpu.cyleft;
+    uint32_t savedAddr = c64.cpu.writeAddress;
+    uint32_t savedLeft = c64.cpu.parkedCountdown;
     uint8_t& reuByte = ram[addrREU & mask];
     switch (state) {
     case ReuStash:
@@ -117,8 +117,8 @@ uint32_t Reu::doDma(uint32_t countdown) {
         state = ReuIdle;
         break;
     }
-    c64.cpu.addr = savedAddr;
-    c64.cpu.cyleft = savedLeft;
+    c64.cpu.writeAddress = savedAddr;
+    c64.cpu.parkedCountdown = savedLeft;
     return countdown;
 }
 

@@ -135,7 +135,7 @@ void VicII::raiseInterrupt(uint32_t now) {
     mos6566VIC[0x19] |= 0x80;
     c64.irqvic = 1;
     c64.cpu.irq = 1;
-    if (c64.cpu.irqenable) c64.exceptioncy = now + 1;
+    if (c64.cpu.irqUnmasked) c64.exceptioncy = now + 1;
 }
 
 void VicII::logChange(uint32_t cycle, uint32_t kind, uint32_t value) {
@@ -297,5 +297,5 @@ uint32_t charIndexEvent(C64& c64) { return c64.vic.charIndexEvent(); }
 uint32_t rasterLineEvent(C64& c64) { return c64.vic.rasterLineEvent(); }
 
 uint32_t readOpenBus(C64& c64, uint32_t) {
-    return c64.vic.busByteAt(c64.eventcy - c64.cpu.cyleft) & 0xFF;
+    return c64.vic.busByteAt(c64.eventcy - c64.cpu.parkedCountdown) & 0xFF;
 }

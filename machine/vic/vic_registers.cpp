@@ -90,7 +90,7 @@ void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
                     c64.dmacy = now + 1;
                     c64.vicDmacy = now + 3;
                     nochardma = 0;
-                    c64.cpu.exception |= RequestLatchOpcode;
+                    c64.cpu.requests |= RequestLatchOpcode;
                 }
                 if (lc >= 13 && !vicgfxenable) viccharindexadd = lc < 53 ? 53 - lc : 0;
             }
@@ -127,7 +127,7 @@ void VicII::writeInterruptEnable(uint32_t v, uint32_t now) {
         r[0x19] |= 0x80;
         c64.irqvic = 1;
         c64.cpu.irq = 1;
-        if (c64.cpu.irqenable) c64.exceptioncy = now + 1;
+        if (c64.cpu.irqUnmasked) c64.exceptioncy = now + 1;
     } else {
         r[0x19] &= 0x0F;
         c64.irqvic = 0;
@@ -180,7 +180,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
             r[0x19] |= 1;
             if (r[0x19] & r[0x1A]) {
                 raiseInterrupt(now);
-                if (c64.cpu.irqenable) return reschedule();
+                if (c64.cpu.irqUnmasked) return reschedule();
             }
         }
         return left;
@@ -216,7 +216,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
         return left;
     case 0x1A:
         writeInterruptEnable(v, now);
-        if ((r[0x1A] & r[0x19]) && c64.cpu.irqenable) return reschedule();
+        if ((r[0x1A] & r[0x19]) && c64.cpu.irqUnmasked) return reschedule();
         return left;
     case 0x1B:
     case 0x1C:

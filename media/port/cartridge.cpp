@@ -10,15 +10,15 @@
 void Cartridge::handleSignal(C64& c64, CartridgeSignal signal) {
     if (signal != CartridgeReset && signal != CartridgePowerOn)
         return;
-    CPU6510& cpu = c64.cpu;
+    MemoryMap& memory = c64.memory;
     for (int tag : {TagIo1, TagIo2}) {
-        cpu.fetchHandlers[tag] = readOpenBus;
-        cpu.readHandlers[tag] = readOpenBus;
-        cpu.writeHandlers[tag] = ignoreWrite;
+        memory.fetchHandlers[tag] = readOpenBus;
+        memory.readHandlers[tag] = readOpenBus;
+        memory.writeHandlers[tag] = ignoreWrite;
     }
-    cpu.fetchHandlers[TagCartridgeRom] = readBankByte;
-    cpu.readHandlers[TagCartridgeRom] = readBankByte;
-    cpu.writeHandlers[TagCartridgeRom] = writeBankByte;
+    memory.fetchHandlers[TagCartridgeRom] = readBankByte;
+    memory.readHandlers[TagCartridgeRom] = readBankByte;
+    memory.writeHandlers[TagCartridgeRom] = writeBankByte;
     if (c64.reu.getEnabled())
         c64.reu.resetSignal();
     c64.cartridge.currentBank = 0;
@@ -41,7 +41,7 @@ uint32_t Cartridge::readBankByte(C64& c64, uint32_t address) {
 }
 
 uint32_t Cartridge::writeBankByte(C64& c64, uint32_t value, uint32_t countdown) {
-    c64.ramCells[c64.cpu.addr & 0xFFFF] = value & 0xFF;
+    c64.ramCells[c64.cpu.writeAddress & 0xFFFF] = value & 0xFF;
     return countdown;
 }
 
@@ -50,7 +50,7 @@ uint32_t Cartridge::readRamCell(C64& c64, uint32_t address) {
 }
 
 uint32_t Cartridge::writeRamCell(C64& c64, uint32_t value, uint32_t countdown) {
-    c64.ramCells[c64.cpu.addr & 0xFFFF] = value & 0xFF;
+    c64.ramCells[c64.cpu.writeAddress & 0xFFFF] = value & 0xFF;
     return countdown;
 }
 

@@ -27,10 +27,10 @@ struct BreakpointTest : ::testing::Test {
         b.savedTags = buffer.data();
         return b;
     }
-    bool stopped() const { return (m.cpu.mode & ModeBreakpointHit) && (m.cpu.exception & RequestStop); }
+    bool stopped() const { return (m.cpu.mode & ModeBreakpointHit) && (m.cpu.requests & RequestStop); }
     void clearStop() {
         m.cpu.mode &= ~uint32_t(ModeBreakpointHit);
-        m.cpu.exception &= ~uint32_t(RequestStop);
+        m.cpu.requests &= ~uint32_t(RequestStop);
     }
 };
 
@@ -58,13 +58,13 @@ TEST_F(BreakpointTest, RemovingARecordNotInTheListChangesNothing) {
 TEST_F(BreakpointTest, ExecuteWithAValueRangeStopsOnlyOnThatOpcode) {
     m.addBreakpoint(make(BreakExecute | BreakValueRange, 0xC000, 0, 0xA9, 0xA9));
     m.ramCells[0xC000] = 0xA8;
-    EXPECT_EQ(m.cpu.fetchHandlers[BreakpointTag](m, 0xC000), 0xA8u);
+    EXPECT_EQ(m.memory.fetchHandlers[BreakpointTag](m, 0xC000), 0xA8u);
     EXPECT_FALSE(stopped());
     m.ramCells[0xC000] = 0xA9;
-    EXPECT_EQ(m.cpu.fetchHandlers[BreakpointTag](m, 0xC000), 0xA9u);
+    EXPECT_EQ(m.memory.fetchHandlers[BreakpointTag](m, 0xC000), 0xA9u);
     EXPECT_TRUE(stopped());
     clearStop();
-    m.cpu.readHandlers[BreakpointTag](m, 0xC000);
+    m.memory.readHandlers[BreakpointTag](m, 0xC000);
     EXPECT_FALSE(stopped()) << "a data read is not an execution";
 }
 

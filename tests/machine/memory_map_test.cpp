@@ -84,7 +84,7 @@ TEST(MemoryMap, ConfigurationTableByModeAndPort) {
     }
     b.c64->setMemoryMode(1 | 4);
     EXPECT_EQ(b.c64->mmuBank, 1);
-    EXPECT_EQ(b.c64->cpu.tagMap, b.c64->MemoryConfigTable[1][0x17]);
+    EXPECT_EQ(b.c64->memory.currentMap, b.c64->MemoryConfigTable[1][0x17]);
 }
 
 TEST(ProcessorPort, WritesSwitchTheMapAndTheTapeMotor) {
@@ -95,15 +95,15 @@ TEST(ProcessorPort, WritesSwitchTheMapAndTheTapeMotor) {
     b.start(0x2000);
     for (int i = 0; i < 4; i++)
         b.step();
-    EXPECT_EQ(b.c64->cpu.tagMap, &b.c64->tagMaps[6]);
+    EXPECT_EQ(b.c64->memory.currentMap, &b.c64->tagMaps[6]);
     EXPECT_FALSE(b.c64->c2n.isMotorOn());
     b.step();
     b.step();
-    EXPECT_EQ(b.c64->cpu.tagMap, &b.c64->tagMaps[0]);
+    EXPECT_EQ(b.c64->memory.currentMap, &b.c64->tagMaps[0]);
     EXPECT_TRUE(b.c64->c2n.isMotorOn());
     b.step();
     b.step();
-    EXPECT_EQ(b.c64->cpu.tagMap, &b.c64->tagMaps[6]);
+    EXPECT_EQ(b.c64->memory.currentMap, &b.c64->tagMaps[6]);
     EXPECT_FALSE(b.c64->c2n.isMotorOn());
     // The cells under the port keep the VIC-II's bus byte, not the value.
     EXPECT_NE(b.c64->ramCells[1], 0x37u);
@@ -231,7 +231,7 @@ TEST(MemoryMap, IdleByteWritesAreLoggedWhereTheMapMarksThem) {
         bool logged;
     };
     for (const Case& c : {Case{0, true}, Case{6, true}, Case{7, false}}) {
-        m.cpu.tagMap = &m.tagMaps[c.map];
+        m.memory.currentMap = &m.tagMaps[c.map];
         uint32_t before = m.vic.gfxsavedata;
         b.start(0x2000);
         b.step();

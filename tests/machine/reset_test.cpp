@@ -53,7 +53,7 @@ TEST(SystemModes, FramesRunInEveryMode) {
         auto c64 = machine();
         c64->setSystemMode(mode);
         c64->hardReset();
-        c64->cpu.exception &= ~uint32_t(RequestReset);
+        c64->cpu.requests &= ~uint32_t(RequestReset);
         for (uint32_t a = 0x2000; a < 0x2003; a++)
             c64->ramCells[a] = (uint8_t[]){0x4C, 0x00, 0x20}[a - 0x2000];   // JMP $2000
         c64->cpu.setRegisters(0, 0, 0, 0x24, 0xFF, 0x2000);
@@ -107,7 +107,7 @@ TEST(Resets, ColourRamHoldsFourBitsAfterEveryPattern) {
     for (int pattern = 0; pattern < 4; pattern++) {
         c64->setResetMemoryPattern(pattern);
         c64->hardReset();
-        for (int n = 0; n < CPU6510::colorRamSize; n++)
+        for (int n = 0; n < MemoryMap::colorRamSize; n++)
             ASSERT_LE(c64->colorRamCells[n], 0x0Fu) << "pattern " << pattern << " cell " << n;
     }
 }
@@ -139,13 +139,13 @@ TEST(Resets, LeaveTheProcessorAndPortInTheirStartState) {
             c64->hardReset();
         else
             c64->softReset();
-        EXPECT_EQ(c64->cpu.exception & RequestReset, uint32_t(RequestReset));
+        EXPECT_EQ(c64->cpu.requests & RequestReset, uint32_t(RequestReset));
         EXPECT_EQ(c64->cpu.mode, 0u);
         EXPECT_EQ(c64->cpu.irq, 0u);
-        EXPECT_EQ(c64->cpu.nmienable, 1u);
+        EXPECT_EQ(c64->cpu.nmiArmed, 1u);
         EXPECT_EQ(c64->getProcessorPort(), 0x17);
         EXPECT_EQ(c64->mos6510ddr, 0u);
-        EXPECT_EQ(c64->cpu.tagMap, c64->MemoryConfigTable[3][0x17]);
+        EXPECT_EQ(c64->memory.currentMap, c64->MemoryConfigTable[3][0x17]);
         EXPECT_EQ(c64->frameCounter, 1u);
     }
 }

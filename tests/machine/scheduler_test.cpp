@@ -89,7 +89,7 @@ TEST(Scheduler, VicGroupTieOrder) {
 
 TEST(Scheduler, RunUntilTheNextCycleRunsOneInstruction) {
     auto m = std::make_unique<C64>();
-    m->cpu.exception &= ~uint32_t(RequestReset);
+    m->cpu.requests &= ~uint32_t(RequestReset);
     m->ramCells[0x2000] = 0xEE;     // INC $3000: 6 cycles
     m->ramCells[0x2001] = 0x00;
     m->ramCells[0x2002] = 0x30;
@@ -120,9 +120,9 @@ TEST(Scheduler, StopAndExceptionEventsSetTheirRequests) {
     m->stopcy = 50;
     m->exceptioncy = 50;
     m->nextEvent();
-    m->cpu.exception = 0;
+    m->cpu.requests = 0;
     uint32_t next = m->currentEventHandler(*m);    // exception first, then stop chained
-    EXPECT_EQ(m->cpu.exception, uint32_t(RequestInterrupt | RequestStop));
+    EXPECT_EQ(m->cpu.requests, uint32_t(RequestInterrupt | RequestStop));
     EXPECT_EQ(m->stopcy, idleEvent);
     EXPECT_EQ(m->exceptioncy, idleEvent);
     EXPECT_GT(next, 0u);

@@ -68,19 +68,19 @@ inline uint32_t nowIn(const C64& c64, uint32_t countdown) {
 
 inline uint32_t watchedFetch(C64& c64, uint32_t address) {
     CpuBench* b = CpuBench::current;
-    b->record({'F', address, b->answers[address], nowIn(c64, c64.cpu.cyleft)});
+    b->record({'F', address, b->answers[address], nowIn(c64, c64.cpu.parkedCountdown)});
     return b->answers[address];
 }
 
 inline uint32_t watchedRead(C64& c64, uint32_t address) {
     CpuBench* b = CpuBench::current;
-    b->record({'R', address, b->answers[address], nowIn(c64, c64.cpu.cyleft)});
+    b->record({'R', address, b->answers[address], nowIn(c64, c64.cpu.parkedCountdown)});
     return b->answers[address];
 }
 
 inline uint32_t watchedWrite(C64& c64, uint32_t value, uint32_t countdown) {
     CpuBench* b = CpuBench::current;
-    b->record({'W', c64.cpu.addr, value, nowIn(c64, countdown)});
+    b->record({'W', c64.cpu.writeAddress, value, nowIn(c64, countdown)});
     return countdown;
 }
 
@@ -105,10 +105,10 @@ inline std::string describe(const std::vector<Access>& log) {
 
 inline CpuBench::CpuBench() : c64(std::make_unique<C64>()) {
     current = this;
-    CPU6510& cpu = c64->cpu;
-    cpu.fetchHandlers[watchTag] = detail::watchedFetch;
-    cpu.readHandlers[watchTag] = detail::watchedRead;
-    cpu.writeHandlers[watchTag] = detail::watchedWrite;
+    MemoryMap& memory = c64->memory;
+    memory.fetchHandlers[watchTag] = detail::watchedFetch;
+    memory.readHandlers[watchTag] = detail::watchedRead;
+    memory.writeHandlers[watchTag] = detail::watchedWrite;
 }
 
 inline CpuBench::~CpuBench() {
@@ -127,7 +127,7 @@ inline void CpuBench::poke(uint32_t address, std::initializer_list<uint8_t> byte
 }
 
 inline void CpuBench::start(uint16_t pc, uint8_t a, uint8_t x, uint8_t y, uint8_t sr, uint8_t sp) {
-    c64->cpu.exception &= ~uint32_t(RequestReset);
+    c64->cpu.requests &= ~uint32_t(RequestReset);
     c64->cpu.setRegisters(a, x, y, sr, sp, pc);
 }
 

@@ -41,20 +41,20 @@ struct MachineClock {
     }
     uint32_t read(uint32_t t, uint32_t address) {
         runTo(t);
-        uint32_t tag = m->cpu.tagMap->tags[address];
+        uint32_t tag = m->memory.currentMap->tags[address];
         if (tag < 0x80) return tag ? m->romCells[address] : m->ramCells[address];
-        m->cpu.cyleft = m->eventcy - t;
-        return m->cpu.readHandlers[tag](*m, address);
+        m->cpu.parkedCountdown = m->eventcy - t;
+        return m->memory.readHandlers[tag](*m, address);
     }
     // Returns the countdown the handler gave back.
     uint32_t write(uint32_t t, uint32_t address, uint32_t value) {
         runTo(t);
-        uint32_t tag = m->cpu.tagMap->tags[address];
+        uint32_t tag = m->memory.currentMap->tags[address];
         if (tag < 0x80) {
             m->ramCells[address] = value;
             return m->eventcy - t;
         }
-        m->cpu.addr = address;
-        return m->cpu.writeHandlers[tag](*m, value, m->eventcy - t);
+        m->cpu.writeAddress = address;
+        return m->memory.writeHandlers[tag](*m, value, m->eventcy - t);
     }
 };

@@ -225,12 +225,12 @@ TEST_F(CiaTest, Cia2NmiFiresOncePerArmedEdge) {
     clock.write(B + 3, 0xDD0E, 0x01);            // underflows at B + 15, 26, 37
     clock.runTo(B + 17);
     EXPECT_EQ(m.cpu.nmi, 1u);
-    EXPECT_EQ(m.cpu.nmienable, 0u);
+    EXPECT_EQ(m.cpu.nmiArmed, 0u);
     m.cpu.nmi = 0;                               // taken
     clock.runTo(B + 30);
     EXPECT_EQ(m.cpu.nmi, 0u) << "the line stays low: no new edge";
     clock.read(B + 31, 0xDD0D);
-    EXPECT_EQ(m.cpu.nmienable, 1u);
+    EXPECT_EQ(m.cpu.nmiArmed, 1u);
     clock.runTo(B + 40);
     EXPECT_EQ(m.cpu.nmi, 1u);
 }
@@ -246,9 +246,9 @@ TEST_F(CiaTest, RestoreWhileCia2HoldsTheLineGivesNoNmiAndTheIcrReadRearms) {
     uint32_t r = clock.bringIntoFrame(m.input.restoreCy);
     clock.runTo(r + 11);
     EXPECT_EQ(m.cpu.nmi, 0u);
-    EXPECT_EQ(m.cpu.nmienable, 0u) << "CIA2 still holds the line";
+    EXPECT_EQ(m.cpu.nmiArmed, 0u) << "CIA2 still holds the line";
     clock.read(r + 12, 0xDD0D);
-    EXPECT_EQ(m.cpu.nmienable, 1u);
+    EXPECT_EQ(m.cpu.nmiArmed, 1u);
 }
 
 TEST_F(CiaTest, IcrReadDuringTheRestorePulseLeavesTheNmiDisarmed) {
@@ -257,9 +257,9 @@ TEST_F(CiaTest, IcrReadDuringTheRestorePulseLeavesTheNmiDisarmed) {
     clock.runTo(r);
     EXPECT_EQ(m.cpu.nmi, 1u);
     clock.read(r + 3, 0xDD0D);
-    EXPECT_EQ(m.cpu.nmienable, 0u);
+    EXPECT_EQ(m.cpu.nmiArmed, 0u);
     clock.runTo(r + 10);
-    EXPECT_EQ(m.cpu.nmienable, 1u);
+    EXPECT_EQ(m.cpu.nmiArmed, 1u);
 }
 
 TEST_F(CiaTest, Pb6PulsesForOneCycleAndTogglesOnUnderflow) {

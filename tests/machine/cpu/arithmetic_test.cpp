@@ -2,6 +2,7 @@
 // rules, and the undocumented immediate operations.
 #include <gtest/gtest.h>
 
+#include "machine/nmos6502/decimal.h"
 #include "tests/support/cpu_bench.h"
 
 using namespace cputest;
@@ -54,17 +55,17 @@ TEST(Arithmetic, ImmediateOperationsTable) {
 }
 
 TEST(Arithmetic, DecimalOperationsGiveTheirFlagsInTheResultWords) {
-    CpuBench b;
-    CPU6510& cpu = b.c64->cpu;
     // $99 + $01: Z comes from the binary sum ($9A), so it stays clear.
-    EXPECT_EQ(cpu.adcDecimal(0x99, 0x01, 0), 0x00u);
-    EXPECT_NE(cpu.nzWord & 0xFF, 0u);
-    EXPECT_TRUE(cpu.nzWord & 0x8000);
-    EXPECT_EQ(cpu.carryWord & 0x100, 0x100u);
+    nmos6502::DecimalResult sum = nmos6502::adcDecimal(0x99, 0x01, 0);
+    EXPECT_EQ(sum.result, 0x00u);
+    EXPECT_NE(sum.nzWord & 0xFF, 0u);
+    EXPECT_TRUE(sum.nzWord & 0x8000);
+    EXPECT_EQ(sum.carryWord & 0x100, 0x100u);
     // $00 - $01: N, no carry.
-    EXPECT_EQ(cpu.sbcDecimal(0x00, 0x01, 1), 0x99u);
-    EXPECT_EQ(cpu.carryWord & 0x100, 0u);
-    EXPECT_TRUE(cpu.nzWord & 0x80);
+    nmos6502::DecimalResult difference = nmos6502::sbcDecimal(0x00, 0x01, 1);
+    EXPECT_EQ(difference.result, 0x99u);
+    EXPECT_EQ(difference.carryWord & 0x100, 0u);
+    EXPECT_TRUE(difference.nzWord & 0x80);
 }
 
 TEST(Arithmetic, LasAndsMemoryWithTheStackPointer) {

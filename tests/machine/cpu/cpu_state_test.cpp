@@ -11,6 +11,7 @@
 
 #include "foundation/state_file.h"
 #include "tests/support/cpu_bench.h"
+#include "tests/support/temp_folder.h"
 
 using namespace cputest;
 
@@ -22,7 +23,7 @@ TEST(CpuState, SavedProcessorContinuesAfterReload) {
     saved.start(0x2000, 0x12, 0x34, 0x56, 0xE5, 0xC0);
     saved.step();
     saved.c64->cpu.irq = 1;
-    saved.c64->cpu.nmienable = 0;
+    saved.c64->cpu.nmiArmed = 0;
     saved.c64->cpu.mode = ModeBreakpointHit;
     saved.c64->colorRamCells[5] = 0x0A;
     saved.c64->romCells[0xE000] = 0x85;
@@ -45,10 +46,10 @@ TEST(CpuState, SavedProcessorContinuesAfterReload) {
     EXPECT_EQ(b.registers.X, 0x35);
     EXPECT_EQ(b.registers.SR, a.registers.SR);
     EXPECT_EQ(b.registers.SP, 0xC0);
-    EXPECT_EQ(b.exception, a.exception);
+    EXPECT_EQ(b.requests, a.requests);
     EXPECT_EQ(b.mode, uint32_t(ModeBreakpointHit));
     EXPECT_EQ(b.irq, 1u);
-    EXPECT_EQ(b.nmienable, 0u);
+    EXPECT_EQ(b.nmiArmed, 0u);
     EXPECT_EQ(loaded.c64->colorRamCells[5], 0x0Au);
     EXPECT_EQ(loaded.c64->romCells[0xE000], 0x85u);
     EXPECT_EQ(loaded.peek(0x2001), 0xE8);
@@ -94,7 +95,7 @@ TEST(CpuState, DamagedSectionsLoadSafely) {
         std::fclose(f);
         StateReader r(bad.c_str());
         EXPECT_EQ(loaded.c64->cpu.loadState(r), 1);
-        for (int n = 0; n < CPU6510::colorRamSize; n++)
+        for (int n = 0; n < MemoryMap::colorRamSize; n++)
             ASSERT_LE(loaded.c64->colorRamCells[n], 0x0Fu);
         for (uint32_t a = 0; a < 0x10000; a++)
             ASSERT_LE(loaded.c64->ramCells[a], 0xFFu);
@@ -102,4 +103,52 @@ TEST(CpuState, DamagedSectionsLoadSafely) {
     }
     std::remove(good.c_str());
     std::remove(bad.c_str());
+}
+
+// The section's records in the order and sizes a state file holds them: the
+// version, RAM with colour RAM, ROM, the registers, then the request, mode and
+// line words. A round trip alone would pass after any consistent reordering.
+TEST(CpuState, SectionRecordsInOrder) {
+    TempFolder folder;
+    CpuBench saved;
+    saved.start(0xBEEF, 0x12, 0x34, 0x56, 0xE5, 0xC0);
+    saved.c64->ramCells[0x1234] = 0xA5;
+    saved.c64->colorRamCells[0x3FF] = 0x0C;
+    saved.c64->romCells[0xFFFF] = 0x5A;
+    {
+        StateWriter w((folder / "cpu.c64").c_str());
+        ASSERT_EQ(saved.c64->cpu.saveState(w), 1);
+        ASSERT_EQ(w.close(), 1);
+    }
+    std::vector<uint8_t> bytes = fileBytes(folder / "cpu.c64");
+    const struct {
+        const char* tag;
+        uint32_t length;
+    } records[] = {
+        {"CPU6510", 4}, {"c64Ram", 0x10400}, {"c64Rom", 0x10000},
+        {"PC", 2}, {"A", 1}, {"X", 1}, {"Y", 1}, {"SP", 1}, {"SR", 1},
+        {"exception", 4}, {"mode", 4}, {"irq", 4}, {"nmi", 4}, {"irqenable", 4},
+        {"nmienable", 4}, {"reg", 4}, {"addr", 4}, {"cyleft", 4}, {"lastReadData", 4},
+    };
+    std::vector<size_t> payloadAt;
+    size_t pos = 0;
+    for (const auto& record : records) {
+        ASSERT_LE(pos + 32, bytes.size()) << record.tag;
+        EXPECT_STREQ(reinterpret_cast<const char*>(&bytes[pos]), record.tag);
+        uint32_t length = bytes[pos + 28] | bytes[pos + 29] << 8 | bytes[pos + 30] << 16 |
+                          uint32_t(bytes[pos + 31]) << 24;
+        ASSERT_EQ(length, record.length) << record.tag;
+        payloadAt.push_back(pos + 32);
+        pos += 32 + length;
+    }
+    EXPECT_EQ(pos, bytes.size());
+    EXPECT_EQ(bytes[payloadAt[0]], 1);                      // version 1
+    EXPECT_EQ(bytes[payloadAt[1] + 0x1234], 0xA5);
+    EXPECT_EQ(bytes[payloadAt[1] + 0x10000 + 0x3FF], 0x0C); // colour RAM behind RAM
+    EXPECT_EQ(bytes[payloadAt[2] + 0xFFFF], 0x5A);
+    EXPECT_EQ(bytes[payloadAt[3]] | bytes[payloadAt[3] + 1] << 8, 0xBEEF);
+    const uint8_t registerBytes[] = {0x12, 0x34, 0x56, 0xC0, 0xE5};   // A X Y SP SR
+    for (int n = 0; n < 5; n++)
+        EXPECT_EQ(bytes[payloadAt[4 + n]], registerBytes[n]) << records[4 + n].tag;
+    EXPECT_EQ(bytes[payloadAt[14]], 1) << "nmienable after reset";
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/cpu_bench.h"
+#include "tests/support/cpu_test_programs.h"
 #include "tests/support/test_roms.h"
 
 using namespace cputest;
@@ -19,7 +20,7 @@ class ChroutTrap : public TrapCallBack {
 public:
     ChroutTrap() {
         trapCount = 1;
-        trapAddresses[0] = 0xFFD2;
+        trapAddresses[0] = cpuprograms::chroutAddress;
     }
     int onTrap(CpuRegisters* r) override {
         printed += char(r->A);
@@ -43,15 +44,14 @@ bool loadRoms(C64& c64) {
 // Runs the program until it writes $D7FF; returns that value (-1: no report
 // within the cycle budget).
 int runProgram(CpuBench& b, const std::vector<uint8_t>& prg, ChroutTrap& trap, int frames) {
-    uint32_t load = prg[0] | (prg[1] << 8);
-    b.c64->writeRam(load, uint32_t(prg.size() - 2), prg.data() + 2);
+    b.c64->writeRam(cpuprograms::loadAddress(prg), cpuprograms::bodySize(prg), cpuprograms::body(prg));
     b.c64->installRomTraps(&trap);
-    b.watch(0xD7FF);
-    b.start(2061);
+    b.watch(cpuprograms::reportAddress);
+    b.start(cpuprograms::startAddress);
     for (int frame = 0; frame < frames; frame++) {
         b.c64->runUntil(0);
         for (const Access& a : b.log) {
-            if (a.kind == 'W' && a.address == 0xD7FF)
+            if (a.kind == 'W' && a.address == cpuprograms::reportAddress)
                 return int(a.value);
         }
         if (b.c64->cpu.getMode() & ModeJammed)
@@ -68,17 +68,17 @@ void expectProgramPasses(const char* file) {
     ChroutTrap trap;
     int result = runProgram(b, prg, trap, 20000);
     CpuRegisters r = b.regs();
-    EXPECT_EQ(result, 0) << file << ": PC $" << std::hex << r.PC << ", printed: " << trap.printed;
+    EXPECT_EQ(result, cpuprograms::passed) << file << ": PC $" << std::hex << r.PC << ", printed: " << trap.printed;
 }
 
 }  // namespace
 
 TEST(CpuPrograms, NmosFunctionalTestPasses) {
     VRN_REQUIRE_ROMS();
-    expectProgramPasses("cpu/6502_functional_test.prg");
+    expectProgramPasses(cpuprograms::FunctionalTest);
 }
 
 TEST(CpuPrograms, DecimalModeTestPasses) {
     VRN_REQUIRE_ROMS();
-    expectProgramPasses("cpu/decimalmode.prg");
+    expectProgramPasses(cpuprograms::DecimalTest);
 }

@@ -44,7 +44,7 @@ TEST(Interrupts, ResetReadsTheVectorAndClearsRegisters) {
     b.c64->romCells[0xFFFD] = 0x20;
     b.poke(0x2000, 0xEA);
     b.c64->cpu.setRegisters(1, 2, 3, 0xC3, 0x10, 0x1234);
-    ASSERT_TRUE(b.c64->cpu.exception & RequestReset);
+    ASSERT_TRUE(b.c64->cpu.requests & RequestReset);
     EXPECT_EQ(b.step(), 2u + 2u);              // two vector reads, then one NOP
     CpuRegisters r = b.regs();
     EXPECT_EQ(r.PC, 0x2001);
@@ -67,7 +67,7 @@ TEST(Interrupts, IrqSequenceTakesSevenCyclesAndPushesStatusWithoutB) {
     EXPECT_EQ(b.pushedPc(), 0x2001);
     EXPECT_EQ(b.pushedStatus(), 0x20);
     EXPECT_TRUE(b.regs().SR & 0x04);
-    EXPECT_EQ(b.c64->cpu.irqenable, 0u);
+    EXPECT_EQ(b.c64->cpu.irqUnmasked, 0u);
     // Two dummy reads at PC, no fetch.
     EXPECT_EQ(b.log, (std::vector<Access>{{'R', 0x2001, 0xEA, 0}, {'R', 0x2001, 0xEA, 0}}))
         << describe(b.log);
@@ -121,7 +121,7 @@ TEST(Interrupts, NmiDuringTheFirstCyclesTakesOverAnIrq) {
     b.onAccess = [&b](const Access& a) {
         if (a.kind == 'R' && a.address == 0x2001) {
             b.c64->cpu.nmi = 1;
-            b.c64->cpu.nmienable = 0;
+            b.c64->cpu.nmiArmed = 0;
         }
     };
     b.start(0x2000, 0, 0, 0, 0x20);
@@ -172,7 +172,7 @@ TEST(Interrupts, JamHoldsOneFetchPerCycleAndDiscardsInterrupts) {
     EXPECT_EQ(b.regs().PC, 0x2000);
     EXPECT_EQ(b.regs().SP, 0xFF);
     EXPECT_TRUE(b.c64->cpu.getMode() & ModeJammed);
-    EXPECT_EQ(b.c64->cpu.exception & RequestInterrupt, 0u);
+    EXPECT_EQ(b.c64->cpu.requests & RequestInterrupt, 0u);
     // Clearing the jam lets the program go on.
     b.poke(0x2000, 0xEA);
     b.c64->cpu.clearModeBits(ModeJammed);
@@ -214,7 +214,7 @@ namespace {
 uint32_t raiseIrqEvent(C64& m) {
     uint32_t now = m.eventcy;
     m.cpu.irq = 1;
-    if (m.cpu.irqenable)
+    if (m.cpu.irqUnmasked)
         m.exceptioncy = now + 1;
     m.reu.cy = idleEvent;
     return m.chainNextEvent(now);

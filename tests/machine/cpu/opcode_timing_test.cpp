@@ -2,7 +2,7 @@
 // crossing, with one (X = Y = $FF), and the three lengths of a branch.
 #include <gtest/gtest.h>
 
-#include "machine/cpu/cpu6510_opcodes.h"
+#include "machine/nmos6502/opcode_table.h"
 #include "tests/support/cpu_bench.h"
 
 using namespace cputest;
@@ -107,7 +107,7 @@ TEST(OpcodeTiming, TakenBranchesWithinAndAcrossPages) {
 }
 
 TEST(OpcodeTiming, TableNamesTheDocumentedModes) {
-    using namespace cpu6510;
+    using namespace nmos6502;
     EXPECT_EQ(OpcodeTable[0xBB].op, LAS);
     EXPECT_EQ(OpcodeTable[0x9B].op, SHS);
     EXPECT_EQ(OpcodeTable[0xEB].op, SBC);

@@ -93,7 +93,7 @@ TEST_F(ReuTest, LengthZeroMovesAWholeBankAndWrapsTheC64Address) {
     setup(B, 0x8000, 0x0000, 0);
     clock.write(B + 10, 0xDF01, 0x90);
     m.mmuind = 0x14;                   // all RAM, no I/O in the way
-    m.cpu.tagMap = m.MemoryConfigTable[3][0x14];
+    m.memory.currentMap = m.MemoryConfigTable[3][0x14];
     for (int n = 0; reu.state != 0; n++) {
         ASSERT_LT(n, 1000);
         if (m.eventcy >= m.cyclesFrame) clock.startFrame();

@@ -22,7 +22,7 @@ std::vector<Read>* readLog = nullptr;
 
 uint32_t logRead(C64& c64, uint32_t address) {
     if (readLog) {
-        const uint32_t now = c64.eventcy - c64.cpu.cyleft;
+        const uint32_t now = c64.eventcy - c64.cpu.parkedCountdown;
         readLog->push_back({c64.frameCounter, now, c64.vic.vicRaster, now - c64.vic.vicRasterCycle, address});
     }
     return 0;
@@ -38,8 +38,8 @@ struct Rig {
             c64->hardReset();
         }
         readLog = &reads;
-        c64->cpu.readHandlers[TagIo1] = logRead;
-        c64->cpu.fetchHandlers[TagIo1] = logRead;
+        c64->memory.readHandlers[TagIo1] = logRead;
+        c64->memory.fetchHandlers[TagIo1] = logRead;
         vector(0xFFFC, 0x0900);
         vector(0xFFFE, 0x0A00);
     }

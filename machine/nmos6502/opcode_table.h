@@ -1,10 +1,10 @@
-// The 6510's instruction set as data: for each of the 256 opcodes its
-// addressing mode and its operation. The interpreter composes each opcode's
-// body from these two (cpu6510_run.cpp); the tests pin the table's facts.
+// The NMOS 6502 instruction set as data: for each of the 256 opcodes its
+// addressing mode and its operation. The core composes each opcode's body
+// from these two (addressing.h, dispatch.h); the tests pin the table's facts.
 #pragma once
 #include <cstdint>
 
-namespace cpu6510 {
+namespace nmos6502 {
 
 enum Mode : uint8_t {
     Imp,        // implied and accumulator: 2 cycles
@@ -37,6 +37,11 @@ enum Op : uint8_t {
     // specials
     BRK, JSR, RTI, RTS, JMP, JMPI, PHA, PHP, PLA, PLP, JAM,
 };
+
+// The same undocumented operations under the names other opcode lists give them.
+constexpr Op TAS = SHS;     // SP = A AND X, then the SHS store
+constexpr Op ALR = ASR;     // A AND operand, then LSR A
+constexpr Op ISC = ISB;     // INC, then SBC
 
 enum OpClass : uint8_t { ReadClass, WriteClass, RmwClass, ImpliedClass, BranchClass, SpecialClass };
 
@@ -106,4 +111,4 @@ constexpr Opcode OpcodeTable[256] = {
     {Imp, SED}, {AbsY, SBC}, {Imp, NOPI}, {AbsY, ISB}, {AbsX, NOP}, {AbsX, SBC}, {AbsX, INC}, {AbsX, ISB},
 };
 
-}  // namespace cpu6510
+}  // namespace nmos6502
