@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/cpu/cpu_registers.h"
+#include "machine/nmos6502/cpu_registers.h"
 
 class TrapCallBack {
 public:

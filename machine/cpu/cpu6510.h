@@ -12,7 +12,7 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/cpu/cpu_registers.h"
+#include "machine/nmos6502/cpu_registers.h"
 #include "machine/memory_map.h"
 #include "machine/nmos6502/requests.h"
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "machine/cpu/cpu_registers.h"
+#include "machine/nmos6502/cpu_registers.h"
 #include "machine/nmos6502/decimal.h"
 #include "machine/nmos6502/opcode_table.h"
 #include "machine/nmos6502/requests.h"
