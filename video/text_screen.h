@@ -99,5 +99,6 @@ extern TextScreenInput textScreenInput;
 // palette from; the session sets it. NULL: rows go nowhere and the built-in
 // settings stand.
 extern Display* textScreenDisplay;
-// text_screen.cpp
+// text_screen.cpp: the settings of textScreenDisplay, the built-in ones
+// without it.
 const VideoSettings& textScreenSettings();
