@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds the tests (sanitized), the benchmarks and
-# the program (release), and runs every test. The last line is ctest's summary.
+# Installs what the build needs, checks the includes against the layer order,
+# builds the tests (sanitized), the benchmarks and the program (release), and
+# runs every test. The last line is ctest's summary.
 set -uo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
 vrn_install_packages "${VRN_BUILD_PACKAGES[@]}" "${VRN_TEST_PACKAGES[@]}" || exit 1
 jobs=$(nproc)
+
+# No include against the layer order (tools/layers.txt), before anything builds.
+python3 tools/check_layers.py || exit 1
 
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRN_TESTS=ON -DVRN_SANITIZE=ON >/dev/null || exit 1
 cmake --build build/test -j"$jobs" || exit 1

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "machine/c64.h"
-#include "shell/configuration.h"
-#include "shell/globals.h"
 #include "tests/support/rom_files.h"
 #include "video/display.h"
 #include "video/video_output.h"
+#include "video/video_settings.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ int main() {
         return 0;
     }
     auto c64 = std::make_unique<C64>();
-    gC64 = c64.get();
     c64->loadRom(0xA000, uint32_t(basic.size()), basic.data());
     c64->loadRom(0xE000, uint32_t(kernal.size()), kernal.data());
     c64->loadRom(0xD000, uint32_t(character.size()), character.data());
@@ -41,11 +39,9 @@ int main() {
     for (int i = 0; i < frames; i++) c64->runUntil(0);
     double machineOnly = frames / seconds(start);
 
-    Configuration config;
-    config.SCREENFILTER = FilterScale;
-    gConfiguration = &config;
-    auto display = std::make_unique<Display>(2);
-    gDisplay = display.get();
+    VideoSettings settings;
+    settings.SCREENFILTER = FilterScale;
+    auto display = std::make_unique<Display>(2, *c64, settings);
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; i++) {
         c64->runUntil(0);
@@ -56,8 +52,5 @@ int main() {
     std::printf("machine + render + blit, \"Window 3x\" with \"Scale\": %.1f frames/s (%d presents)\n", withVideo,
                 videoOutput.presents);
     display.reset();
-    gDisplay = nullptr;
-    gConfiguration = nullptr;
-    gC64 = nullptr;
     return 0;
 }

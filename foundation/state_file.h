@@ -8,7 +8,7 @@
 //
 // Readers find records by tag from the current position forward; a record
 // found out of place costs a search and a "Tag Out Of Bound:" line in the
-// start-up log. A snapshot is outside input: every read of a missing, cut or
+// reader's log (the shell passes the start-up log). A snapshot is outside input: every read of a missing, cut or
 // inconsistent record returns 0 and leaves its destination unchanged.
 // A save goes to a temporary file next to the target that replaces the target
 // only when every write succeeded, so a failed save keeps the old snapshot.
@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "foundation/log_sink.h"
 #include "foundation/string.h"
 
 class StateFile {
@@ -120,7 +121,8 @@ private:
 class StateReader : public StateFile {
 public:
     // state_reader.cpp
-    explicit StateReader(const String& path);
+    // log: where the "Tag Out Of Bound:" lines go (none by default).
+    explicit StateReader(const String& path, LogSink log = {});
 
     // Section records are read with advance 1 (the position moves past the
     // record wherever it was found), fields with advance 0 (a record found out
@@ -184,4 +186,5 @@ private:
     int seekTo(uint64_t position);
 
     uint64_t fileSize = 0;
+    LogSink log;
 };

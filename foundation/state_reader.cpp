@@ -9,7 +9,6 @@
 #include <string>
 
 #include "foundation/state_file.h"
-#include "shell/startup_log.h"
 
 static_assert(sizeof(off_t) == 8, "snapshot offsets are 64-bit");
 
@@ -23,7 +22,7 @@ uint32_t loadU32LE(const uint8_t* bytes) {
 }
 }  // namespace
 
-StateReader::StateReader(const String& path) {
+StateReader::StateReader(const String& path, LogSink logSink) : log(logSink) {
     file = std::fopen(path.c_str(), "rb");
     if (!file) return;
     off_t size = -1;
@@ -61,7 +60,7 @@ int StateReader::findTag(const String& tag, uint64_t* position, int advance,
         const uint64_t recordEnd = recordStart + headerSize + length;
         const bool match = std::strncmp(reinterpret_cast<const char*>(header), wanted, tagSize) == 0;
         if (!match && inPlace) {
-            appendStartupLog((String("Tag Out Of Bound:") + tag + String("\n")).c_str());
+            log((String("Tag Out Of Bound:") + tag + String("\n")).c_str());
             inPlace = false;
         }
         if (recordEnd > fileSize) break;  // the record is cut: the chain ends here

@@ -18,7 +18,7 @@
 #include "host/input.h"
 #include "shell/globals.h"
 #include "shell/host_services.h"
-#include "shell/path_names.h"
+#include "foundation/path_names.h"
 #include "shell/session.h"
 #include "shell/session_link.h"
 

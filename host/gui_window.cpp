@@ -9,6 +9,7 @@
 #include "host/input.h"
 #include "host/present.h"
 #include "shell/host_services.h"
+#include "video/video_output.h"
 #include "shell/session.h"
 #include "shell/session_link.h"
 

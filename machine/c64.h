@@ -43,6 +43,12 @@ struct RandomSource {
     uint32_t state = 0x2545F491u;
 };
 
+// The machine's own settings. The session sets them from the configuration
+// and keeps them current; the machine reads them where they act.
+struct MachineSettings {
+    int tapeNoise = 0;  // C2NNOISEENABLE: each tape pulse clicks in the SID output
+};
+
 class C64 : public EventScheduler {
 public:
     static constexpr int maxDrives = 4;
@@ -229,6 +235,9 @@ public:
     // --- reset ---
     int32_t resetMemoryPattern = 0;
     RandomSource random;
+
+    // --- settings ---
+    MachineSettings settings;
 
 private:
     void reset(bool hard);

@@ -3,8 +3,6 @@
 // frame end with the rebase of every pending time.
 #include "machine/c64.h"
 #include "machine/sid_glue.h"
-#include "shell/configuration.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -155,7 +153,7 @@ uint32_t C64::tapeEvent(C64& c64) {
         c64.cia1.raiseFlagNow(0x10, now);
         // The click of the pulse: the noise offset lasts for the second half
         // of the interval since the SID's last catch-up.
-        if (gConfiguration && gConfiguration->C2NNOISEENABLE) {
+        if (c64.settings.tapeNoise) {
             uint32_t half = (now - c64.sidCy) / 2;
             c64.sid.clock(int(half));
             c64.sid.tapeNoise ^= 0x10;

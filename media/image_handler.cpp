@@ -3,7 +3,6 @@
 
 #include "foundation/state_file.h"
 #include "machine/c64.h"
-#include "shell/globals.h"
 
 int ImageHandler::onTrap(CpuRegisters*) {
     return 0;
@@ -18,13 +17,11 @@ void ImageHandler::attachDiskImage(const String&, int) {}
 void ImageHandler::attachCartridge(const String&) {}
 
 void ImageHandler::autostartDisk(const String&, int, int, int) {
-    if (gC64)
-        gC64->hardReset();
+    machine.hardReset();
 }
 
 void ImageHandler::autostartProgram(const String&, int, int, int, int) {
-    if (gC64)
-        gC64->hardReset();
+    machine.hardReset();
 }
 
 void ImageHandler::readImageHeader(const String& path, ImageHeader* out) {

@@ -8,8 +8,9 @@
 
 #include "foundation/string.h"
 #include "machine/rom_trap.h"
-#include "shell/path_names.h"
+#include "foundation/path_names.h"
 
+class C64;
 class StateWriter;
 class StateReader;
 
@@ -20,7 +21,8 @@ struct ImageHeader {
 
 class ImageHandler : public TrapCallBack {
 public:
-    ImageHandler() = default;
+    // The machine the images go into.
+    explicit ImageHandler(C64& c64) : machine(c64) {}
     ~ImageHandler() override = default;
     ImageHandler(const ImageHandler&) = delete;
     ImageHandler& operator=(const ImageHandler&) = delete;
@@ -40,4 +42,7 @@ public:
     // The "IMAGEHANDLER" section, version 1 (its header record only).
     int saveState(StateWriter& writer);
     int loadState(StateReader& reader);
+
+private:
+    C64& machine;
 };

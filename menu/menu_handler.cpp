@@ -1,7 +1,7 @@
 #include "menu/menu_handler.h"
 
 #include "foundation/state_file.h"
-#include "shell/path_names.h"
+#include "foundation/path_names.h"
 
 MenuHandler::MenuHandler() = default;
 MenuHandler::~MenuHandler() = default;

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "shell/path_names.h"
+#include "foundation/path_names.h"
 #include "shell/session.h"
 #include "shell/startup_log.h"
 

@@ -1,7 +1,7 @@
 // C64.CFG: reading the raw lines, the typed keys with their defaults and
 // ranges, and writing everything back in the key table's order.
 #include "shell/configuration.h"
-#include "shell/path_names.h"
+#include "foundation/path_names.h"
 
 #include "video/palettes.h"
 

@@ -1,13 +1,19 @@
 // The settings object: the raw "$KEY=value" lines of the configuration file
 // read last and one typed field per key (named after the key, so a reader of
-// C64.CFG finds the field at once). Every subsystem reads the fields directly
-// and the menu pages write them; the file is written back at shut-down to the
+// C64.CFG finds the field at once). The shell reads the fields directly, the
+// parts below it their own settings (see below), and the menu pages write
+// them; the file is written back at shut-down to the
 // file read last, through a temporary file renamed over it.
 //
 // Besides its own fields it loads and saves four tables that other parts use:
 // the base palette (the video's basePalette), the joystick key sets and the
 // special buttons (ConfigTables below) and the key map (through the key-map
 // block hooks).
+//
+// The settings of the parts below the shell are its base parts (the video's
+// VideoSettings): the fields keep their key names, and the session hands each
+// part its own settings as a reference to the live object, so nothing is
+// copied and a changed field is seen at once.
 //
 // Integer keys whose legal values are known here are brought into range as
 // they are read, so a damaged or hostile file cannot give a divisor of 0 or an
@@ -18,6 +24,7 @@
 
 #include "foundation/ptr_list.h"
 #include "foundation/string.h"
+#include "video/video_settings.h"
 
 struct ConfigEntry {
     String key;    // with its leading "$", the text before "=" unchanged
@@ -45,7 +52,7 @@ extern void (*getKeyMapBlock)(uint8_t out[512]);
 extern void (*setKeyMapBlock)(const uint8_t in[512]);
 }  // namespace ConfigTables
 
-class Configuration {
+class Configuration : public VideoSettings {
 public:
     // configuration.cpp
     Configuration();
@@ -85,8 +92,8 @@ public:
 
     OwningPtrList<ConfigEntry> entries;
 
-    int SAMPLEFREQ, SAMPLEBITS, SOUNDENABLE, OVERSAMPLE, SCREENMODE, REFRESHRATE, REFRESHCUSTOM,
-        SCREENROTATE, SCREENFILTER, SOUNDMODE, SIDFILTERENABLE;
+    // Besides the VideoSettings fields:
+    int SAMPLEFREQ, SAMPLEBITS, SOUNDENABLE, OVERSAMPLE, SCREENMODE, SOUNDMODE, SIDFILTERENABLE;
     // Calibration, each pair joystick 1 then 2, in the input handler's order.
     int JOYSTICK1MINX, JOYSTICK2MINX, JOYSTICK1MAXX, JOYSTICK2MAXX, JOYSTICK1MINY, JOYSTICK2MINY,
         JOYSTICK1MAXY, JOYSTICK2MAXY, JOYSTICK1DOWNX, JOYSTICK2DOWNX, JOYSTICK1UPX, JOYSTICK2UPX,
@@ -101,12 +108,9 @@ public:
     String CARTPATH, CARTLOAD;
     int CARTENABLE, REUENABLE, REUFILEENABLE, REUSIZE, DISKSAVEMODE, NR1541DRIVES,
         RESETMEMORYPATTERN, MAX1541SPEED;
-    int MENUCOLOR0, MENUCOLOR1, MENUCOLOR2, MENUCOLOR3, MENUCOLOR4, MENUCOLOR5;
     String STATEPATH;
     String fileName;  // the configuration file read or written last
     int SIDVERSION, SIDPARFGAIN, SIDPARFBASE, SIDPARDGAIN, SIDPARDBASE, HARDSIDDEVICE,
-        HARDSIDMODE, PALETTEMODE, COLORSATURATION, PALSATURATION, PALBRIGHTNESS, PALCONTRAST,
-        PALGAMMA, SCREENSHOTSTARTX, SCREENSHOTSTOPX, SCREENSHOTSTARTY, SCREENSHOTSTOPY,
         KEYLED1541ENABLE, C2NNOISEENABLE;
 
     // configuration.cpp

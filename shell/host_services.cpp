@@ -1,7 +1,5 @@
 #include "shell/host_services.h"
 
-#include <atomic>
-
 #include "shell/startup_log.h"
 
 namespace {
@@ -10,7 +8,6 @@ void noLed(int) {}
 void noMessageBox(const char*, const char*) {}
 int notFullScreen() { return 0; }
 
-std::atomic<int> activeState{1};
 int ledState = 0;  // the last state put on the LED; emulation thread only
 }  // namespace
 
@@ -27,8 +24,6 @@ void setDriveLed(int on) {
 
 void driveLedOff() { setDriveLed(0); }
 
-void setAppActive(int state) { activeState.store(state ? 1 : 0); }
-int appActive() { return activeState.load(); }
 
 int hideFullScreenCursor() { return hostServices.fullScreenActive() ? 1 : 0; }
 

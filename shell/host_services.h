@@ -1,6 +1,7 @@
 // What the emulation side asks of the window, and the window's calls into the
-// input side: status text, the drive LED on Scroll Lock, OK message boxes,
-// application activation and the full-screen cursor. The window layer (host/)
+// input side: status text, the drive LED on Scroll Lock, OK message boxes and
+// the full-screen cursor (the application-active flag is the video output's,
+// video/video_output.h). The window layer (host/)
 // fills in HostServices at start-up; until then, and in tests, every call does
 // nothing (a message box returns at once).
 #pragma once
@@ -29,9 +30,6 @@ void setStatusText(const char* text);
 // starting from off.
 void setDriveLed(int on);
 void driveLedOff();
-// The frame's activation handler passes the activation state (0 inactive).
-void setAppActive(int state);
-int appActive();
 // 1 (and the cursor hidden) while the active display mode is full screen.
 int hideFullScreenCursor();
 // The whole start-up log in an OK box titled "Varno".

@@ -18,6 +18,7 @@
 #include "shell/session.h"
 #include "shell/session_link.h"
 #include "shell/session_parts.h"
+#include "shell/startup_log.h"
 #include "video/display.h"
 #include "video/text_screen.h"
 
@@ -215,7 +216,7 @@ public:
         return writer.close() && ok;
     }
     int loadSnapshot(const char* path) override {
-        StateReader reader{String(path)};
+        StateReader reader{String(path), startupLogSink()};
         if (!reader.isOpen())
             return 0;
         if (!machineLoad(*gC64, reader))

@@ -9,7 +9,7 @@
 
 #include "foundation/host_directory.h"
 #include "shell/configuration.h"
-#include "shell/path_names.h"
+#include "foundation/path_names.h"
 
 namespace {
 

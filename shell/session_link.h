@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "foundation/string.h"
-#include "shell/path_names.h"
+#include "foundation/path_names.h"
 
 // The file fields of a session: what the next reconfiguration attaches and
 // starts, and the targets of the save and recording requests.

@@ -1,12 +1,15 @@
 #include "shell/session_parts.h"
 
+#include "foundation/frame_timer.h"
 #include "foundation/state_file.h"
 #include "machine/c64.h"
 #include "media/port/cartridge.h"
 #include "shell/configuration.h"
 #include "shell/globals.h"
 #include "shell/key_translator.h"
+#include "shell/startup_log.h"
 #include "video/display.h"
+#include "video/text_screen.h"
 
 #if __has_include("sound/sound_output.h")
 #include "sound/sound_output.h"
@@ -47,7 +50,7 @@ void loadMachineState(StateReader& reader) {
 
 void createSoundOutput(Configuration& config) {
 #ifdef VRN_HAVE_SOUND_OUTPUT
-    gSoundOutput = new SoundOutput(config.SOUNDMODE);
+    gSoundOutput = new SoundOutput(config.SOUNDMODE, *gC64, startupLogSink());
     config.SOUNDMODE = gSoundOutput->chosenDevice();
 #else
     (void)config;
@@ -59,6 +62,17 @@ void deleteSoundOutput() {
     delete gSoundOutput;
 #endif
     gSoundOutput = nullptr;
+}
+
+void connectTextScreenKeys() {
+    textScreenInput.nextKey = [](int* character) {
+        if (!gKeyTranslator) return -1;
+        KeyEvent event;
+        gKeyTranslator->nextKeyEvent(&event);
+        *character = event.character;
+        return event.code;
+    };
+    textScreenInput.tick = [] { return gKeyTranslator ? gKeyTranslator->tick() : FrameTimer::tick20ms(); };
 }
 
 void createInputHandler(Configuration& config) {
@@ -180,7 +194,7 @@ void cartridgePowerOn() { Cartridge::handleSignal(*gC64, CartridgePowerOn); }
 
 void createImageHandler() {
 #ifdef VRN_HAVE_IMAGE_HANDLER
-    gImageHandler = new ImageHandler;
+    gImageHandler = new ImageHandler(*gC64);
 #endif
 }
 

@@ -17,6 +17,9 @@ void createImageHandler();
 void deleteImageHandler();
 void deleteInputHandler();
 void deleteSoundOutput();
+// The text screens' questions read their keys and ticks from the key
+// translator of the moment (gKeyTranslator), the host clock without one.
+void connectTextScreenKeys();
 
 // Input handler: the frame's input step and its pause flag.
 void processInput();

@@ -3,7 +3,7 @@
 // once per frame.
 #include <cstring>
 
-#include "shell/path_names.h"
+#include "foundation/path_names.h"
 #include "shell/session.h"
 
 SessionLink sessionLink;

@@ -14,7 +14,7 @@
 #include "shell/host_services.h"
 #include "shell/key_translator.h"
 #include "shell/multi_play.h"
-#include "shell/path_names.h"
+#include "foundation/path_names.h"
 #include "shell/rom_set_target.h"
 #include "shell/session.h"
 #include "shell/session_parts.h"
@@ -50,6 +50,18 @@ void shortDelay() {
     if (gDisplay && gDisplay->links.overlay) gDisplay->links.overlay->shortDelay();
 }
 int askYesNo() { return gDisplay && gDisplay->links.overlay ? gDisplay->links.overlay->askYesNo() : 0; }
+
+// The machine's own settings, from the configuration: at start-up and every
+// frame, so a setting changed on a menu page acts from the next frame on.
+void applyMachineSettings(C64& machine, const Configuration& cfg) { machine.settings.tapeNoise = cfg.C2NNOISEENABLE; }
+
+// The output layer's boxes and status text go to the window.
+VideoNotices windowNotices() {
+    VideoNotices notices;
+    notices.messageBox = [](const char* title, const char* text) { hostServices.messageBox(title, text); };
+    notices.statusText = setStatusText;
+    return notices;
+}
 
 int anyDriveBusy() {
     for (int i = 0; i < gC64->getDriveCount(); i++) {
@@ -124,8 +136,12 @@ void EmulatorSession::startUp() {
     Configuration& cfg = *gConfiguration;
 
     gC64 = new C64;
+    applyMachineSettings(*gC64, cfg);
     gKeyTranslator = new KeyTranslator;
-    gDisplay = new Display(cfg.SCREENMODE);
+    connectTextScreenKeys();
+    setVideoNotices(windowNotices());
+    gDisplay = new Display(cfg.SCREENMODE, *gC64, cfg, startupLogSink());
+    textScreenDisplay = gDisplay;
     cfg.SCREENMODE = gDisplay->screenModeIndex();
     gDisplay->updateMode = cfg.UPDATEMODE;
     gDisplay->skipFrames = cfg.SKIPFRAMES;
@@ -185,7 +201,7 @@ void EmulatorSession::reconfigure() {
         if (files.programBrowseFolder.length()) gMenuHandler->programFolder = files.programBrowseFolder;
     }
     if (files.snapshotFile.length()) {
-        StateReader reader(files.snapshotFile);
+        StateReader reader(files.snapshotFile, startupLogSink());
         loadMachineState(reader);
         loadImageHandlerState(reader);
         gMenuHandler->loadMenuState(reader);
@@ -293,6 +309,7 @@ void EmulatorSession::runMainLoop() {
 
 void EmulatorSession::runFrame() {
     Configuration& cfg = *gConfiguration;
+    applyMachineSettings(*gC64, cfg);
     advanceMediaFrame();
     TurboStep turbo = nextTurboLevel(turboLevel, max1541Speed, max1541Speed ? anyDriveBusy() : 0);
     if (turbo.showMessage) {
@@ -386,6 +403,7 @@ void teardown(EmulatorSession& session) {
     deleteImageHandler();
     deleteInputHandler();
     deleteSoundOutput();
+    textScreenDisplay = nullptr;
     delete gDisplay;
     gDisplay = nullptr;
     delete gKeyTranslator;

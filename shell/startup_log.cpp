@@ -27,3 +27,9 @@ String startupLogText() {
     std::lock_guard<std::mutex> guard(log.lock);
     return String(log.text.c_str());
 }
+
+LogSink startupLogSink() {
+    LogSink sink;
+    sink.write = [](void*, const char* text) { appendStartupLog(text); };
+    return sink;
+}

@@ -5,6 +5,7 @@
 // both go through a lock inside.
 #pragma once
 
+#include "foundation/log_sink.h"
 #include "foundation/string.h"
 
 // startup_log.cpp
@@ -12,3 +13,6 @@
 void appendStartupLog(const char* text);
 // A copy of the whole log.
 String startupLogText();
+// The log as a sink for the parts below the shell (state reader, display,
+// sound output).
+LogSink startupLogSink();

@@ -9,10 +9,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/log_sink.h"
+
+class C64;
+
 class SoundOutput {
 public:
     // sound_output.cpp
-    explicit SoundOutput(int deviceIndex);
+    // Takes the samples of machine's SID; the chosen device goes into log.
+    SoundOutput(int deviceIndex, C64& machine, LogSink log = {});
     ~SoundOutput();
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
@@ -26,6 +31,7 @@ public:
     int isRecordingWav() const { return 0; }
 
 private:
+    C64& machine;
     int device = 0;
     std::vector<int16_t> samples;
 };

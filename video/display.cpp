@@ -6,9 +6,6 @@
 #include <cstring>
 
 #include "foundation/frame_timer.h"
-#include "shell/configuration.h"
-#include "shell/globals.h"
-#include "shell/startup_log.h"
 #include "video/avi_writer.h"
 #include "video/palettes.h"
 #include "video/record/screen_record.h"
@@ -19,14 +16,12 @@ int inWindow(const DisplayMode& mode, int y) { return y >= mode.firstLine && y <
 
 }  // namespace
 
-const Configuration& videoConfig() {
-    static Configuration defaults;
-    return gConfiguration ? *gConfiguration : defaults;
+Display::Display(int screenMode, const DisplayMachine& link, const VideoSettings& settings, LogSink log)
+    : machine(link), videoSettings(settings) {
+    construct(screenMode, log);
 }
 
-Display::Display(int screenMode, const DisplayMachine& link) : machine(link) { construct(screenMode); }
-
-void Display::construct(int screenMode) {
+void Display::construct(int screenMode, LogSink log) {
     initVideoOutput(modes);
     // The output layer lists the modes; the Display's own renderers go in.
     for (int i = 0; i < modes.count(); i++) {
@@ -39,10 +34,10 @@ void Display::construct(int screenMode) {
     }
     if (screenMode < 0 || screenMode >= modes.count()) screenMode = 0;
     modeIndex = screenMode;
-    filter = videoConfig().SCREENFILTER;
-    appendStartupLog("Config - Screenmode: ");
-    appendStartupLog(mode().name.c_str());
-    appendStartupLog("\n");
+    filter = videoSettings.SCREENFILTER;
+    log("Config - Screenmode: ");
+    log(mode().name.c_str());
+    log("\n");
     installMode(modeIndex);
     takePalFactors();
     buildPalPalette();
@@ -69,7 +64,7 @@ Display::~Display() {
 // constructor and the switch).
 void Display::installMode(int index) {
     DisplayMode& chosen = *modes.at(index);
-    const Configuration& c = videoConfig();
+    const VideoSettings& c = videoSettings;
     outputWidth = chosen.bufferWidth;
     outputHeight = chosen.bufferHeight;
     // A rate index past the mode's list (window modes have none) means the
@@ -88,7 +83,7 @@ void Display::installMode(int index) {
 int Display::setScreenMode(int index) {
     if (index < 0 || index >= modes.count()) index = 0;
     modeIndex = index;
-    filter = videoConfig().SCREENFILTER;
+    filter = videoSettings.SCREENFILTER;
     installMode(index);
     clearScreen();
     setPaletteByMode();
@@ -112,7 +107,7 @@ void Display::clearScreen() { clearBackBuffer(); }
 
 void Display::renderLines(Display& d, int count) {
     const DisplayMode& m = d.mode();
-    if (videoConfig().PALETTEMODE == 1) {
+    if (d.videoSettings.PALETTEMODE == 1) {
         if (d.filter == FilterScale || d.filter == FilterAntialias)
             renderLinesPalIndexed(d, count);
         else if (m.renderLinesPal)
@@ -128,7 +123,7 @@ void Display::renderLines(Display& d, int count) {
             if (target >= 0 && d.frameBuffer)
                 blitIndexLine(d.frameBuffer + y * d.pixelsLine() + m.firstX, width, m.firstX, target);
         } else if (d.machine.record) {
-            if (videoConfig().HARDSIDMODE == 2 && d.links.replayHardSidWrites) d.links.replayHardSidWrites();
+            if (d.videoSettings.HARDSIDMODE == 2 && d.links.replayHardSidWrites) d.links.replayHardSidWrites();
             if (target >= 0) {
                 PixelByte* line = d.machine.record->renderLine();
                 blitIndexLine(line + m.firstX, width, m.firstX, target);
@@ -156,7 +151,7 @@ void Display::renderLinesPalPath(int count, Convert convert) {
         if (grabbed) {
             if (target >= 0 && frameBuffer) source = frameBuffer + y * pixelsLine() + m.firstX;
         } else if (machine.record) {
-            if (videoConfig().HARDSIDMODE == 2 && links.replayHardSidWrites) links.replayHardSidWrites();
+            if (videoSettings.HARDSIDMODE == 2 && links.replayHardSidWrites) links.replayHardSidWrites();
             if (target >= 0)
                 source = machine.record->renderLine() + m.firstX;
             else
@@ -271,7 +266,7 @@ void Display::renderAndPace(int previousTick) {
         if (currentLine == 0) {
             presentIfNewFrame();
             presented = 1;
-            if (videoConfig().HARDSIDMODE == 2 && links.replayHardSidWrites) {
+            if (videoSettings.HARDSIDMODE == 2 && links.replayHardSidWrites) {
                 while (FrameTimer::frameTick() == previousTick) {
                     // Short sleeps, never a bare spin: 1 to 3 ms as the card
                     // asks, else 1 ms.

@@ -5,30 +5,32 @@
 // SYNCRATE). It owns the screen-mode switch, the output palette choice, a
 // frame buffer for grabbed frames (paused redraw, blended two-frame view,
 // screenshots, AVI frames) and the strip blitter of every TextScreen.
-// Emulation thread only; the one instance is gDisplay (shell/globals.h).
+// Emulation thread only. The caller hands it the machine (or a record of its
+// own), the settings it reads (video_settings.h) and where its start-up log
+// line goes.
 #pragma once
 #include <cstdint>
+#include <functional>
 
+#include "foundation/log_sink.h"
 #include "video/video_output.h"
+#include "video/video_settings.h"
 
-class Configuration;
+class C64;
 class ScreenRecord;
 class TextScreen;
 
-// display.cpp: the settings the video code reads (gConfiguration, or the
-// built-in defaults while there is none).
-const Configuration& videoConfig();
-
 // Where the lines come from: the machine's screen record in the program, a
 // record driven by a test otherwise. runFrame runs the machine one frame (for
-// the blended grab); the three timing calls feed the speedometer.
+// the blended grab); the three timing calls feed the speedometer. None is
+// called per line.
 struct DisplayMachine {
     ScreenRecord* record = nullptr;
-    void (*runFrame)() = nullptr;
-    double (*clockRate)() = nullptr;      // machine cycles per second
-    int (*cyclesPerFrame)() = nullptr;
-    int (*currentCycle)() = nullptr;      // within the frame
-    unsigned (*frameCount)() = nullptr;   // machine frames run
+    std::function<void()> runFrame;
+    std::function<double()> clockRate;      // machine cycles per second
+    std::function<int()> cyclesPerFrame;
+    std::function<int()> currentCycle;      // within the frame
+    std::function<unsigned()> frameCount;   // machine frames run
 };
 
 // What the status rows and the pacing read of the rest of the program; every
@@ -60,9 +62,10 @@ public:
     static constexpr int workRows = 300;
 
     // display.cpp
-    // The machine's record (gC64) and the configuration (gConfiguration).
-    explicit Display(int screenMode);
-    Display(int screenMode, const DisplayMachine& machine);
+    // settings must outlive the Display; it is read live, never copied.
+    Display(int screenMode, const DisplayMachine& machine, const VideoSettings& settings, LogSink log = {});
+    // display_machine.cpp: the picture of machine.
+    Display(int screenMode, C64& machine, const VideoSettings& settings, LogSink log = {});
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
@@ -122,6 +125,7 @@ public:
     void screenshotCrop(int& x0, int& x1, int& y0, int& y1) const;
 
     const DisplayMode& mode() const { return *modes.at(modeIndex); }
+    const VideoSettings& settings() const { return videoSettings; }
     int screenModeIndex() const { return modeIndex; }
     int currentLineNumber() const { return currentLine; }
     int isGrabbed() const { return grabbed; }
@@ -137,7 +141,7 @@ public:
     int syncRate = 0;
 
 private:
-    void construct(int screenMode);
+    void construct(int screenMode, LogSink log);
     void installMode(int index);
     int recordLine() const;
     int linesFrame() const;
@@ -151,6 +155,7 @@ private:
     void waitWhileTick(int tick);
 
     DisplayMachine machine;
+    const VideoSettings& videoSettings;
     int currentLine = 0;
     int lastPresentedFrame = 0;
     int outputWidth = 0, outputHeight = 0;
@@ -171,5 +176,5 @@ private:
     int statusLastTick = 0;
 };
 
-// display_machine.cpp: the machine's side of the Display (gC64).
-DisplayMachine machineDisplayLink();
+// display_machine.cpp: the machine's side of the Display.
+DisplayMachine machineDisplayLink(C64& machine);

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/configuration.h"
-#include "shell/globals.h"
 #include "video/avi_writer.h"
 #include "video/bmp_file.h"
 #include "video/display.h"
@@ -83,7 +81,7 @@ void Display::grabNextBlendedFrame() {
 }
 
 void Display::screenshotCrop(int& x0, int& x1, int& y0, int& y1) const {
-    const Configuration& c = videoConfig();
+    const VideoSettings& c = videoSettings;
     int width = pixelsLine(), lines = linesFrame();
     x0 = c.SCREENSHOTSTARTX < 0 ? 0 : c.SCREENSHOTSTARTX;
     x1 = c.SCREENSHOTSTOPX > width ? width : c.SCREENSHOTSTOPX;
@@ -106,7 +104,7 @@ void Display::addAviFrame() {
     screenshotCrop(x0, x1, y0, y1);
     int width = x1 - x0, height = y1 - y0, stride = pixelsLine();
     std::vector<uint8_t> pixels = bottomUpRows(frameBuffer + y0 * stride + x0, stride, width, height, 4);
-    addAviVideoFrame(width, height, pixels.data(), videoConfig().PALETTEMODE <= 0 ? basePalette : palPalette);
+    addAviVideoFrame(width, height, pixels.data(), videoSettings.PALETTEMODE <= 0 ? basePalette : palPalette);
 }
 
 int Display::saveScreenshot4Bit() {
@@ -114,7 +112,7 @@ int Display::saveScreenshot4Bit() {
     int x0, x1, y0, y1;
     screenshotCrop(x0, x1, y0, y1);
     int width = x1 - x0, height = y1 - y0, stride = pixelsLine();
-    std::vector<uint8_t> file = bmpHeader(width, height, 4, videoConfig().PALETTEMODE <= 0 ? basePalette : palPalette);
+    std::vector<uint8_t> file = bmpHeader(width, height, 4, videoSettings.PALETTEMODE <= 0 ? basePalette : palPalette);
     std::vector<uint8_t> rows = bottomUpRows(frameBuffer + y0 * stride + x0, stride, width, height, 4);
     file.insert(file.end(), rows.begin(), rows.end());
     return writeNumberedBmp(file);
@@ -125,7 +123,7 @@ int Display::saveBlendedScreenshot() {
     int x0, x1, y0, y1;
     screenshotCrop(x0, x1, y0, y1);
     int width = x1 - x0, height = y1 - y0, stride = pixelsLine();
-    const uint32_t* base = videoConfig().PALETTEMODE <= 0 ? basePalette : palPalette;
+    const uint32_t* base = videoSettings.PALETTEMODE <= 0 ? basePalette : palPalette;
     uint32_t table[256];
     for (int a = 0; a < 16; a++) {
         for (int b = 0; b < 16; b++) {

@@ -1,29 +1,20 @@
-// The Display's link to the one machine (gC64): its screen record, one frame
-// of machine time for the blended grab, and the timing the speedometer reads.
+// The Display's link to a machine: its screen record, one frame of machine
+// time for the blended grab, and the timing the speedometer reads.
 #include "machine/c64.h"
 #include "machine/system_mode.h"
-#include "shell/globals.h"
 #include "video/display.h"
 
-namespace {
-void runOneFrame() {
-    if (gC64) gC64->runUntil(0);
-}
-double clockRate() { return gC64 ? double(systemTiming(gC64->getSystemMode()).systemFreq) : 985248.0; }
-int cyclesPerFrame() { return gC64 ? gC64->getCyclesPerFrame() : 19656; }
-int currentCycle() { return gC64 ? int(gC64->getCurrentCycle()) : 0; }
-unsigned frameCount() { return gC64 ? unsigned(gC64->frameCounter) : 0; }
-}  // namespace
+Display::Display(int screenMode, C64& c64, const VideoSettings& settings, LogSink log)
+    : Display(screenMode, machineDisplayLink(c64), settings, log) {}
 
-Display::Display(int screenMode) : machine(machineDisplayLink()) { construct(screenMode); }
-
-DisplayMachine machineDisplayLink() {
+DisplayMachine machineDisplayLink(C64& c64) {
+    C64* m = &c64;
     DisplayMachine link;
-    link.record = gC64 ? &gC64->screenRecord : nullptr;
-    link.runFrame = runOneFrame;
-    link.clockRate = clockRate;
-    link.cyclesPerFrame = cyclesPerFrame;
-    link.currentCycle = currentCycle;
-    link.frameCount = frameCount;
+    link.record = &c64.screenRecord;
+    link.runFrame = [m] { m->runUntil(0); };
+    link.clockRate = [m] { return double(systemTiming(m->getSystemMode()).systemFreq); };
+    link.cyclesPerFrame = [m] { return m->getCyclesPerFrame(); };
+    link.currentCycle = [m] { return int(m->getCurrentCycle()); };
+    link.frameCount = [m] { return unsigned(m->frameCounter); };
     return link;
 }

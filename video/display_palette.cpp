@@ -1,8 +1,6 @@
 // The Display's output palettes: which 256 colours the back buffer shows, by
 // PALETTEMODE (2 the PAL colours, 1 the pair palette, else the base palette
 // with COLORSATURATION), and the blend palette of the two-frame view.
-#include "shell/configuration.h"
-#include "shell/globals.h"
 #include "video/display.h"
 #include "video/palettes.h"
 
@@ -17,7 +15,7 @@ void putColour(uint8_t rgb[3], uint32_t colour) {
 }  // namespace
 
 void Display::takePalFactors() {
-    const Configuration& c = videoConfig();
+    const VideoSettings& c = videoSettings;
     palFactors.saturation = float(c.PALSATURATION) / 1000.0f;
     palFactors.brightness = float(c.PALBRIGHTNESS) / 1000.0f;
     palFactors.contrast = float(c.PALCONTRAST) / 1000.0f;
@@ -27,13 +25,13 @@ void Display::takePalFactors() {
 // The palette mode picks the colours (PAL-model, pair table or the base
 // set); setColours is how the 16-colour sets are spread over the 256 entries.
 void Display::applyPaletteMode(void (Display::*setColours)(const uint32_t colours[16], int saturation)) {
-    int paletteMode = videoConfig().PALETTEMODE;
+    int paletteMode = videoSettings.PALETTEMODE;
     if (paletteMode == 2)
         (this->*setColours)(palPalette, 100);
     else if (paletteMode == 1)
         setPairPalette(pairPalette);
     else
-        (this->*setColours)(basePalette, videoConfig().COLORSATURATION);
+        (this->*setColours)(basePalette, videoSettings.COLORSATURATION);
 }
 
 void Display::setPaletteByMode() { applyPaletteMode(&Display::setDesaturatedPalette); }

@@ -3,16 +3,14 @@
 #include <cstdio>
 
 #include "foundation/frame_timer.h"
-#include "shell/configuration.h"
-#include "shell/globals.h"
 #include "video/display.h"
 #include "video/record/screen_record.h"
 #include "video/text_screen.h"
 
 namespace {
 
-void clearRow(TextScreen& screen, int row, int foreground) {
-    screen.setBackground(videoConfig().MENUCOLOR0);
+void clearRow(TextScreen& screen, int row, int background, int foreground) {
+    screen.setBackground(background);
     screen.setForeground(foreground);
     screen.clearRect(0, row, 40, 1);
 }
@@ -22,7 +20,7 @@ void clearRow(TextScreen& screen, int row, int foreground) {
 void Display::drawStatusRows() {
     TextScreen* overlay = links.overlay;
     if (!overlay) return;
-    const Configuration& c = videoConfig();
+    const VideoSettings& c = videoSettings;
     int tick = FrameTimer::frameTick();
     if (speedometerOn) {
         int lines = linesFrame();
@@ -41,7 +39,7 @@ void Display::drawStatusRows() {
             int speed = int((emulated / cyclesPerFrame / seconds) / (rate / 100.0));
             int fps = int(double(speedFrameSum) / lines / seconds);
             char text[16];
-            clearRow(*overlay, 0, c.MENUCOLOR1);
+            clearRow(*overlay, 0, c.MENUCOLOR0, c.MENUCOLOR1);
             overlay->print("Speed:", 0, 0, 40);
             overlay->print("Frames/s:", 20, 0, 40);
             overlay->setForeground(c.MENUCOLOR2);
@@ -66,7 +64,7 @@ void Display::drawStatusRows() {
             if (!links.driveInactive || !links.driveInactive(j)) awake = true;
         if (awake) {
             if (redraw) {
-                clearRow(*overlay, row, c.MENUCOLOR2);
+                clearRow(*overlay, row, c.MENUCOLOR0, c.MENUCOLOR2);
                 static const int bars[7] = {1, 3, 5, 8, 13, 18, 23};
                 for (int column : bars) overlay->putCell(66, column, row);
                 for (int j = 0; j < drives && j < 4; j++) {
@@ -88,7 +86,7 @@ void Display::drawStatusRows() {
     }
     if (tapeStatusOn && links.tapeMotorOn && links.tapeMotorOn()) {
         if (redraw) {
-            clearRow(*overlay, row, c.MENUCOLOR1);
+            clearRow(*overlay, row, c.MENUCOLOR0, c.MENUCOLOR1);
             overlay->print("C2N:", 0, row, 4);
             char text[16];
             std::snprintf(text, sizeof text, "%d", links.tapeCounter ? links.tapeCounter() : 0);

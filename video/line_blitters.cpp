@@ -5,7 +5,6 @@
 // window of small or turned modes, and a run must never land outside.
 #include <cstring>
 
-#include "shell/host_services.h"
 #include "video/video_output.h"
 
 namespace {

@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <cstring>
 
-#include "shell/globals.h"
 #include "video/display.h"
 
 uint8_t textStrip[320 * 8];
 TextScreenInput textScreenInput;
+Display* textScreenDisplay = nullptr;
+
+const VideoSettings& textScreenSettings() {
+    static const VideoSettings defaults;
+    return textScreenDisplay ? textScreenDisplay->settings() : defaults;
+}
 
 TextScreen::TextScreen(const uint8_t* characterRom) : font(characterRom) {
     cursor.set(0, 0);
@@ -188,7 +193,7 @@ void TextScreen::renderRows(int firstRow, int count) {
                 for (int b = 0; b < 8; b++) out[b] = (bits & (0x80 >> b)) ? fg : bg;
             }
         }
-        if (gDisplay) gDisplay->blitStrip(textStrip, row * 8);
+        if (textScreenDisplay) textScreenDisplay->blitStrip(textStrip, row * 8);
     }
 }
 

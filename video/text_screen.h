@@ -8,6 +8,9 @@
 #pragma once
 #include <cstdint>
 
+class Display;
+struct VideoSettings;
+
 struct CellPos {
     int column;
     int row;
@@ -80,9 +83,22 @@ private:
 // The one strip buffer all TextScreens share (320 x 8 colour indexes).
 extern uint8_t textStrip[320 * 8];
 
-// What the question loops need of the input side; the input handler installs
-// these. NULL members: no quit request, no keys, the host's 20 ms clock.
+// What the question loops need of the input side; the input handler and the
+// session install these. NULL members: no quit request, no keys, the host's
+// 20 ms clock.
 struct TextScreenInput {
     int (*quitRequested)() = nullptr;
+    // The next key event's PC key code, -1 when none is waiting; *character
+    // its character (upper case, 0 for none).
+    int (*nextKey)(int* character) = nullptr;
+    unsigned (*tick)() = nullptr;  // 20 ms ticks
 };
 extern TextScreenInput textScreenInput;
+
+// The Display every TextScreen draws its rows on and takes its colours and
+// palette from; the session sets it. NULL: rows go nowhere and the built-in
+// settings stand.
+extern Display* textScreenDisplay;
+// text_screen.cpp: the settings of textScreenDisplay, the built-in ones
+// without it.
+const VideoSettings& textScreenSettings();

@@ -3,9 +3,6 @@
 #include <cstring>
 
 #include "foundation/frame_timer.h"
-#include "shell/configuration.h"
-#include "shell/globals.h"
-#include "shell/key_translator.h"
 #include "video/bmp_file.h"
 #include "video/display.h"
 #include "video/palettes.h"
@@ -13,7 +10,7 @@
 
 namespace {
 
-unsigned tickNow() { return gKeyTranslator ? gKeyTranslator->tick() : FrameTimer::tick20ms(); }
+unsigned tickNow() { return textScreenInput.tick ? textScreenInput.tick() : FrameTimer::tick20ms(); }
 
 }  // namespace
 
@@ -31,8 +28,8 @@ void TextScreen::messageBox(const char* text) {
         if (!end) break;
         p = end + 1;
     }
-    setBackground(videoConfig().MENUCOLOR1);
-    setForeground(videoConfig().MENUCOLOR3);
+    setBackground(textScreenSettings().MENUCOLOR1);
+    setForeground(textScreenSettings().MENUCOLOR3);
     clear();
     int top = 10 - (n - 1) / 2;
     int bottom = 14 + n / 2;
@@ -63,12 +60,12 @@ int TextScreen::askYesNo() {
     unsigned start = tickNow();
     for (;;) {
         if (textScreenInput.quitRequested && textScreenInput.quitRequested()) return 0;
-        if (gKeyTranslator) {
-            KeyEvent event;
-            gKeyTranslator->nextKeyEvent(&event);
-            if (event.code != -1) {
-                if (event.character == 'Y') return 1;
-                if (event.code == 1 || event.character == 'N') return 0;
+        if (textScreenInput.nextKey) {
+            int character = 0;
+            const int code = textScreenInput.nextKey(&character);
+            if (code != -1) {
+                if (character == 'Y') return 1;
+                if (code == 1 || character == 'N') return 0;
                 continue;
             }
         }
@@ -83,7 +80,7 @@ void TextScreen::shortDelay() {
 }
 
 int TextScreen::saveScreenshot() {
-    const uint32_t* colours = videoConfig().PALETTEMODE <= 0 ? basePalette : palPalette;
+    const uint32_t* colours = textScreenSettings().PALETTEMODE <= 0 ? basePalette : palPalette;
     std::vector<uint8_t> file = bmpHeader(320, 200, 4, colours);
     std::vector<uint8_t> pixels(size_t(160) * 200);
     for (int y = 0; y < 200; y++) {

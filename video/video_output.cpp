@@ -3,8 +3,6 @@
 // deactivation steps. The window system is reached only through VideoHost.
 #include "video/video_output.h"
 
-#include "shell/host_services.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +12,12 @@ VideoOutput videoOutput;
 namespace {
 
 const VideoHost* host = nullptr;
+VideoNotices notices;
+std::atomic<int> activeState{1};
 
-void message(const char* text) { hostServices.messageBox("Varno", text); }
+void message(const char* text) {
+    if (notices.messageBox) notices.messageBox("Varno", text);
+}
 
 int bytesPerPixel(int format) { return format == FormatX8R8G8B8 ? 4 : 2; }
 
@@ -114,6 +116,9 @@ DisplayMode* findFullScreenMode(DisplayModeList& list, int width, int height, in
 }  // namespace
 
 void setVideoHost(const VideoHost* newHost) { host = newHost; }
+void setVideoNotices(const VideoNotices& newNotices) { notices = newNotices; }
+void setAppActive(int state) { activeState.store(state ? 1 : 0); }
+int appActive() { return activeState.load(); }
 
 int initVideoOutput(DisplayModeList& list) {
     if (!initPrimaryOutput(list)) initFallbackOutput();
@@ -238,7 +243,7 @@ int setDisplayMode(DisplayMode& mode, int refreshRate, int rotation, int filter)
     if (mode.windowed) {
         char text[32];
         std::snprintf(text, sizeof text, "%d x %d", mode.bufferWidth, mode.bufferHeight);
-        setStatusText(text);
+        if (notices.statusText) notices.statusText(text);
     }
     // A full-screen mode the screen cannot take stays without a buffer; the
     // next key poll tries again (resumeDevice).
@@ -310,6 +315,7 @@ void shutdownVideoOutput() {
 void resetVideoOutputForTest() {
     shutdownVideoOutput();
     host = nullptr;
+    notices = VideoNotices();
     setAppActive(1);
     videoOutput.drawnSincePresent = 0;
     videoOutput.presents = 0;

@@ -11,9 +11,8 @@
 // full-screen modes, no doubling filters.
 //
 // Everything runs on the emulation thread. The GUI thread's side of
-// deactivation is only the application-active flag (appActive() of
-// shell/host_services.h); while it is 0 nothing is drawn or shown, and it
-// never waits for this thread.
+// deactivation is only the application-active flag (setAppActive below);
+// while it is 0 nothing is drawn or shown, and it never waits for this thread.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -65,7 +64,7 @@ struct ScreenModeInfo {
 
 // What the output layer needs of the window system; host/present.cpp fills it.
 // Every member may be NULL (headless). All are called on the emulation thread;
-// message boxes and the status text go through shell/host_services.h.
+// message boxes and the status text go through VideoNotices.
 struct VideoHost {
     // 1 when the primary output is there and can show the picture in a window;
     // 0 sends the layer to the fallback.
@@ -89,8 +88,21 @@ struct VideoHost {
     // Minimises (1) or restores (0) the frame window for full-screen deactivation.
     void (*minimizeWindow)(int minimize);
 };
+// Where the output layer's notices go: the OK box of an output that cannot be
+// had and the window mode's buffer size for the status bar. The session
+// connects them to the window; NULL members (tests, benchmarks) show nothing.
+struct VideoNotices {
+    void (*messageBox)(const char* title, const char* text) = nullptr;
+    void (*statusText)(const char* text) = nullptr;
+};
+
 // video_output.cpp
 void setVideoHost(const VideoHost* host);   // NULL: headless
+void setVideoNotices(const VideoNotices& notices);
+// The application-active flag: the frame's activation handler sets it (0
+// inactive) on the GUI thread; the output layer reads it. 1 at start.
+void setAppActive(int state);
+int appActive();
 
 // The output layer's one set of state.
 struct VideoOutput {
@@ -160,5 +172,6 @@ void scaleFilter();
 void antialiasFilter();
 void releaseFilterBuffer();
 
-// Test hooks: the layer back to its program-start state (no modes, no host).
+// Test hooks: the layer back to its program-start state (no modes, no host,
+// no notices, active).
 void resetVideoOutputForTest();

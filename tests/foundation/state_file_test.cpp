@@ -151,7 +151,7 @@ TEST_F(StateFileTest, EveryKindReadsBackInPlace) {
 TEST_F(StateFileTest, SearchOrderAndLogLines) {
     writeFileBytes(path(), cat({record("A", u32(1)), record("B", u32(2)), record("SEC", u32(3)),
                                 record("C", u32(4))}));
-    StateReader r(String(path().c_str()));
+    StateReader r(String(path().c_str()), startupLogSink());
     int32_t v = -1;
     // B before A: found, logged, position stays before A.
     EXPECT_EQ(r.readInt("B", &v, 0), 1);
@@ -407,6 +407,25 @@ TEST_F(StateFileTest, RandomAndDamagedFilesNeverReadOutOfBounds) {
     EXPECT_STREQ(names[0].c_str(), "x");
     EXPECT_EQ(r.readInt("after", &after, 0), 1);
     EXPECT_EQ(after, 1);
+}
+
+// The log is the caller's: a reader given no sink reports nowhere, one given
+// a sink of its own reports only there.
+TEST_F(StateFileTest, LogLinesGoToTheReadersSink) {
+    writeFileBytes(path(), cat({record("A", u32(1)), record("B", u32(2))}));
+    int32_t v = 0;
+    {
+        StateReader r(String(path().c_str()));
+        EXPECT_EQ(r.readInt("B", &v, 0), 1);
+    }
+    std::string own;
+    LogSink sink;
+    sink.context = &own;
+    sink.write = [](void* context, const char* text) { *static_cast<std::string*>(context) += text; };
+    StateReader r(String(path().c_str()), sink);
+    EXPECT_EQ(r.readInt("B", &v, 0), 1);
+    EXPECT_EQ(own, "Tag Out Of Bound:B\n");
+    EXPECT_EQ(newLog(), "");
 }
 
 TEST(StartupLog, AppendsTextAndIgnoresNull) {

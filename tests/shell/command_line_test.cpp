@@ -1,7 +1,7 @@
 // The command line, file names and the window's requests.
 #include <gtest/gtest.h>
 
-#include "shell/path_names.h"
+#include "foundation/path_names.h"
 #include "shell/session.h"
 #include "shell/startup_log.h"
 

@@ -70,6 +70,23 @@ TEST_F(ConfigTest, MissingFileGivesEveryDefault) {
     EXPECT_STREQ(config.fileName.c_str(), (folder / "C64.CFG").c_str());
 }
 
+// A VideoSettings of its own (tests, benchmarks, text screens without a
+// display) reads as a configuration that was loaded from no file.
+TEST_F(ConfigTest, VideoSettingsOfTheirOwnHoldTheConfigurationDefaults) {
+    config.load(String());
+    using V = VideoSettings;
+    const int V::*fields[] = {&V::SCREENROTATE,     &V::SCREENFILTER,     &V::REFRESHRATE,     &V::REFRESHCUSTOM,
+                              &V::HARDSIDMODE,      &V::PALETTEMODE,      &V::COLORSATURATION, &V::PALSATURATION,
+                              &V::PALBRIGHTNESS,    &V::PALCONTRAST,      &V::PALGAMMA,        &V::SCREENSHOTSTARTX,
+                              &V::SCREENSHOTSTOPX,  &V::SCREENSHOTSTARTY, &V::SCREENSHOTSTOPY, &V::MENUCOLOR0,
+                              &V::MENUCOLOR1,       &V::MENUCOLOR2,       &V::MENUCOLOR3,      &V::MENUCOLOR4,
+                              &V::MENUCOLOR5};
+    static_assert(sizeof(V) == sizeof fields / sizeof fields[0] * sizeof(int), "every field is in the list");
+    const V own;
+    const V& loaded = config;
+    for (const int V::*field : fields) EXPECT_EQ(own.*field, loaded.*field);
+}
+
 TEST_F(ConfigTest, ReaderRules) {
     loadText(
         "$SAMPLEFREQ=\n"             // empty value: default

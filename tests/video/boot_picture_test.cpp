@@ -22,14 +22,13 @@ protected:
         ASSERT_TRUE(vrntest::readRom("basic.rom", basic));
         ASSERT_TRUE(vrntest::readRom("char.rom", character));
         c64 = std::make_unique<C64>();
-        gC64 = c64.get();
         c64->loadRom(0xE000, uint32_t(kernal.size()), kernal.data());
         c64->loadRom(0xA000, uint32_t(basic.size()), basic.data());
         c64->loadRom(0xD000, uint32_t(character.size()), character.data());
         c64->hardReset();
         for (int frame = 0; frame < 170; frame++) c64->runUntil(0);
-        display = std::make_unique<Display>(screenMode);
-        gDisplay = display.get();
+        display = std::make_unique<Display>(screenMode, *c64, *config);
+        textScreenDisplay = display.get();
         display->updateMode = UpdateFrame;
         display->syncRate = SyncUnlimited;
         for (int frame = 0; frame < 3; frame++) {
@@ -38,10 +37,9 @@ protected:
         }
     }
     void TearDown() override {
+        textScreenDisplay = nullptr;
         display.reset();
-        gDisplay = nullptr;
         c64.reset();
-        gC64 = nullptr;
         DisplayTest::TearDown();
     }
     // Light-blue pixels in text row `row`, columns [from, to).

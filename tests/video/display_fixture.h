@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "foundation/frame_timer.h"
-#include "shell/configuration.h"
-#include "shell/globals.h"
 #include "tests/video/video_fixture.h"
 #include "video/display.h"
 #include "video/record/screen_record.h"
+#include "video/text_screen.h"
+#include "video/video_settings.h"
 
 namespace videotest {
 
@@ -19,8 +19,7 @@ class DisplayTest : public VideoTest {
 protected:
     void SetUp() override {
         VideoTest::SetUp();
-        config = std::make_unique<Configuration>();
-        gConfiguration = config.get();
+        config = std::make_unique<VideoSettings>();
         record = std::make_unique<ScreenRecord>();
         record->reset();
         record->resetHalves();
@@ -34,17 +33,16 @@ protected:
         FrameTimer::setFrameRate(50);
     }
     void TearDown() override {
+        textScreenDisplay = nullptr;
         display.reset();
-        gDisplay = nullptr;
-        gConfiguration = nullptr;
         FrameTimer::setFrameRate(50);
         VideoTest::TearDown();
     }
     void makeDisplay(int screenMode = 0) {
         DisplayMachine machine;
         machine.record = record.get();
-        display = std::make_unique<Display>(screenMode, machine);
-        gDisplay = display.get();
+        display = std::make_unique<Display>(screenMode, machine, *config);
+        textScreenDisplay = display.get();
     }
     // A tick that has just begun, so a whole period lies ahead.
     static int freshTick() {
@@ -58,7 +56,7 @@ protected:
         return pixel(m.marginX + (x - m.firstX) * m.scaleX, m.marginY + (y - m.firstLine) * m.scaleY);
     }
 
-    std::unique_ptr<Configuration> config;
+    std::unique_ptr<VideoSettings> config;
     std::unique_ptr<ScreenRecord> record;
     std::unique_ptr<Display> display;
 };

@@ -250,8 +250,8 @@ TEST_F(DisplayTest, BlendedGrabHoldsTwoFramesInTheNibbles) {
     DisplayMachine machine;
     machine.record = record.get();
     machine.runFrame = changeBorderToRed;
-    display = std::make_unique<Display>(0, machine);
-    gDisplay = display.get();
+    display = std::make_unique<Display>(0, machine, *config);
+    textScreenDisplay = display.get();
     display->grabBlendedFrames();
     EXPECT_EQ(display->frameBufferPixels()[20 * 504 + 100], 16 * 2 + 14);  // border: red after light blue
     EXPECT_EQ(display->frameBufferPixels()[100 * 504 + 300], 16 * 6 + 6);

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "shell/host_services.h"
 #include "tests/video/video_fixture.h"
+#include "video/video_output.h"
 
 using namespace videotest;
 

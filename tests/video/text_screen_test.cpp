@@ -8,6 +8,7 @@
 #include "foundation/frame_timer.h"
 #include "shell/globals.h"
 #include "shell/key_translator.h"
+#include "shell/session_parts.h"
 #include "video/text_screen.h"
 
 namespace {
@@ -172,6 +173,7 @@ PcKeyCode escapeKey() { return keyStep++ == 0 ? 0x01 : 0; }
 
 TEST(TextScreen, QuestionAnswersYesOnYAndNoOnEscape) {
     TextScreen screen(nullptr);
+    connectTextScreenKeys();
     KeyTranslator yes(typedKeys);
     keyStep = 0;
     gKeyTranslator = &yes;

@@ -1,4 +1,4 @@
-#include "shell/path_names.h"
+#include "foundation/path_names.h"
 
 #include <unistd.h>
 
