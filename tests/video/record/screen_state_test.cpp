@@ -55,6 +55,24 @@ std::unique_ptr<ScreenRecord> recordedFrame() {
     return rec;
 }
 
+// The section as saved, read back as the file's bytes (empty when the file
+// cannot be written or read).
+std::vector<uint8_t> savedBytes(ScreenRecord& rec, const char* name) {
+    const std::string path = tempPath(name);
+    {
+        StateWriter w(path.c_str());
+        if (!rec.saveState(w) || !w.close()) return {};
+    }
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        int ch;
+        while ((ch = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(ch));
+        std::fclose(f);
+    }
+    std::remove(path.c_str());
+    return bytes;
+}
+
 std::vector<PixelByte> renderRest(ScreenRecord& rec) {
     std::vector<PixelByte> out;
     do {
@@ -82,6 +100,45 @@ TEST(ScreenState, FrameSavedMidRenderResumesIdentically) {
     // And the next frame from the start as well.
     EXPECT_EQ(renderRest(*loaded), renderRest(*rec));
     std::remove(path.c_str());
+}
+
+// The section's tags in file order as every saved state has them; a round
+// trip alone would pass after any consistent reordering or renaming.
+TEST(ScreenState, SectionRecordsInOrder) {
+    const std::vector<uint8_t> bytes = savedBytes(*recordedFrame(), "order");
+    ASSERT_FALSE(bytes.empty());
+    const char* tags[] = {
+        "VIC", "screenEvents1", "screenEvents2", "screenRaster", "screenMiddleBorder", "screenBorder",
+        "screenHorizShrink", "screenGfxEnable", "screenGfxMode", "screenScrollX", "screenOldScrollX",
+        "screenEventType", "screenEventCycle", "screenMultiScrollCycle", "screenGfxModeCycle",
+        "screenEnableCycle", "screenMultiScrollData", "screenGfxModeData", "screenGfxIdleCycle",
+        "screenGfxIdleData", "screenDelayedCycle", "screenDelayedType", "screenBorderColor",
+        "screenBackColor", "screenIdleGfx", "screenLastChar", "screenLastColor", "screenLastData",
+        "screenDmaChars1", "screenDmaChars2", "screenDmaColors1", "screenDmaColors2",
+        "screenGfxDmaData1", "screenGfxDmaData2", "spriteEvents1", "spriteEvents2", "spriteActive",
+        "spriteCurrent", "spriteCurrents", "spriteCyPixels", "spriteIndex", "spriteX", "spriteXHi",
+        "spriteNr", "spriteBuffer", "spriteFraction", "spriteRealX", "spriteGfxMode", "spriteGfxModeMul",
+        "spriteGfxModePri", "spriteGfxModeExp", "spriteGfxModeValid", "spriteColor", "spriteMulti0Color",
+        "spriteMulti1Color", "spriteTemporary", "spriteActiveSave1", "spriteActiveSave2",
+        "lineSpriteDmaData1", "lineSpriteDmaData2", "regs", "screen", "frameCounter", "screenNew",
+        "screenCycle", "screenPixel", "cyclesFrame", "cyclesLine", "linesFrame", "pixelsLine", "nextIndex",
+        "activeIndex", "mos6566VICcopy[0]", "mos6566VICcopy[1]", "memGfxSaveData[0]", "memGfxSaveData[1]",
+        "memSpriteSaveData[0]", "memSpriteSaveData[1]", "memVicCharDmaData[0]", "memVicCharDmaData[1]",
+        "gfxDmaDataMem[0]", "gfxDmaDataMem[1]", "spriteDmaDataMem[0]", "spriteDmaDataMem[1]",
+        "memSpriteActiveSave[0]", "memSpriteActiveSave[1]", "spriteSaveIndexcopy[0]",
+        "spriteSaveIndexcopy[1]", "saveVicMiddleBorder"};
+    size_t pos = 0;
+    for (const char* tag : tags) {
+        ASSERT_LE(pos + 32, bytes.size()) << tag;
+        ASSERT_STREQ(reinterpret_cast<const char*>(&bytes[pos]), tag);
+        const uint32_t length =
+            bytes[pos + 28] | bytes[pos + 29] << 8 | bytes[pos + 30] << 16 | uint32_t(bytes[pos + 31]) << 24;
+        if (pos == 0) {
+            EXPECT_EQ(bytes[pos + 32], 1) << "version 1";
+        }
+        pos += 32 + length;
+    }
+    EXPECT_EQ(pos, bytes.size()) << "no records after the last tag";
 }
 
 struct Corruption {
@@ -138,21 +195,8 @@ TEST(ScreenState, OutOfRangeSectionIsRefusedAndLeavesAnEmptyRecord) {
 }
 
 TEST(ScreenState, DamagedFilesNeverCrashTheReaderOrRenderer) {
-    auto rec = recordedFrame();
-    const std::string good = tempPath("good");
-    {
-        StateWriter w(good.c_str());
-        rec->saveState(w);
-        ASSERT_EQ(w.close(), 1);
-    }
-    std::vector<uint8_t> bytes;
-    {
-        FILE* f = std::fopen(good.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        int ch;
-        while ((ch = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(ch));
-        std::fclose(f);
-    }
+    const std::vector<uint8_t> bytes = savedBytes(*recordedFrame(), "good");
+    ASSERT_FALSE(bytes.empty());
     std::mt19937 rng(1234);
     const std::string bad = tempPath("bad");
     for (int round = 0; round < 24; round++) {
@@ -169,7 +213,6 @@ TEST(ScreenState, DamagedFilesNeverCrashTheReaderOrRenderer) {
         renderRest(*loaded);
         renderRest(*loaded);
     }
-    std::remove(good.c_str());
     std::remove(bad.c_str());
 }
 
