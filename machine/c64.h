@@ -182,6 +182,9 @@ public:
     uint32_t* const romCells = cpu.rom;
 
     // --- interrupt sources, SID time ---
+    // The processor's IRQ input is the OR of its sources, the VIC-II and
+    // CIA1; whoever changes one of their lines recomputes it here.
+    void updateIrqLine() { cpu.irq = irqvic | cia1.interruptLine; }
     uint32_t irqvic = 0;
     uint32_t sidCy = 0;                 // cycle up to which the SID has run
     uint32_t mos6581SID[32] = {};

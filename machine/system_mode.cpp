@@ -120,11 +120,11 @@ void C64::reset(bool hard) {
 
     cpu.exception = RequestReset;
     cpu.mode = 0;
-    cpu.irq = 0;
+    irqvic = 0;
+    updateIrqLine();
     cpu.nmi = 0;
     cpu.irqenable = 0;
     cpu.nmienable = 1;
-    irqvic = 0;
 
     std::memset(mos6581SID, 0, sizeof mos6581SID);
     sidCy = 0;

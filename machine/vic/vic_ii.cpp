@@ -134,7 +134,7 @@ void VicII::frameWrap(uint32_t a) {
 void VicII::raiseInterrupt(uint32_t now) {
     mos6566VIC[0x19] |= 0x80;
     c64.irqvic = 1;
-    c64.cpu.irq = 1;
+    c64.updateIrqLine();
     if (c64.cpu.irqenable) c64.exceptioncy = now + 1;
 }
 

@@ -174,6 +174,7 @@ private:
     void writeRaster(uint32_t v);
     void writeInterruptLatch(uint32_t v);
     void writeInterruptEnable(uint32_t v, uint32_t now);
+    void releaseInterrupt();
     void setGfxMode(uint32_t mode);
     // Absolute request time of the first sprite >= from that fetches, for the
     // chain whose sprite 0 request lies in the line starting at chainLine.

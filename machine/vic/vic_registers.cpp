@@ -110,29 +110,25 @@ void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
     r[0x11] = v;
 }
 
+// No enabled source is latched any more: the chip lets go of its line (CIA1
+// may still hold it).
+void VicII::releaseInterrupt() {
+    mos6566VIC[0x19] &= 0x0F;
+    c64.irqvic = 0;
+    c64.updateIrqLine();
+}
+
 void VicII::writeInterruptLatch(uint32_t v) {
     uint32_t* r = mos6566VIC;
     r[0x19] &= ~(v & 0x7F);
-    if (!(r[0x19] & r[0x1A])) {
-        r[0x19] &= 0x0F;
-        c64.irqvic = 0;
-        c64.cpu.irq = c64.cia1.interruptLine;
-    }
+    if (!(r[0x19] & r[0x1A])) releaseInterrupt();
 }
 
 void VicII::writeInterruptEnable(uint32_t v, uint32_t now) {
     uint32_t* r = mos6566VIC;
     r[0x1A] = v & 0x0F;
-    if (r[0x1A] & r[0x19]) {
-        r[0x19] |= 0x80;
-        c64.irqvic = 1;
-        c64.cpu.irq = 1;
-        if (c64.cpu.irqenable) c64.exceptioncy = now + 1;
-    } else {
-        r[0x19] &= 0x0F;
-        c64.irqvic = 0;
-        c64.cpu.irq = c64.cia1.interruptLine;
-    }
+    if (r[0x1A] & r[0x19]) raiseInterrupt(now);
+    else releaseInterrupt();
 }
 
 uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
