@@ -102,7 +102,6 @@ public:
     void updateVicEvents();
     void updateCia1Events();
     void updateCia2Events();
-    void scheduleVicEvent(uint32_t time, EventType type);
     void scheduleInterruptCheck(uint32_t countdown) { exceptioncy = eventcy - countdown + 1; }
     uint32_t resyncFromCpu(uint32_t countdown);
     // The tail of every event handler: next event chosen; when another is due
@@ -181,11 +180,10 @@ public:
     uint32_t* const colorRamCells = cpu.colorRam;
     uint32_t* const romCells = cpu.rom;
 
-    // --- interrupt sources, SID time ---
+    // --- IRQ line, SID time ---
     // The processor's IRQ input is the OR of its sources, the VIC-II and
     // CIA1; whoever changes one of their lines recomputes it here.
-    void updateIrqLine() { cpu.irq = irqvic | cia1.interruptLine; }
-    uint32_t irqvic = 0;
+    void updateIrqLine() { cpu.irq = vic.interruptLine | cia1.interruptLine; }
     uint32_t sidCy = 0;                 // cycle up to which the SID has run
     uint32_t mos6581SID[32] = {};
 

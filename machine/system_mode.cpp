@@ -120,7 +120,6 @@ void C64::reset(bool hard) {
 
     cpu.exception = RequestReset;
     cpu.mode = 0;
-    irqvic = 0;
     updateIrqLine();
     cpu.nmi = 0;
     cpu.irqenable = 0;

@@ -104,7 +104,7 @@ void VicII::beginDisplayState(uint32_t now, uint32_t rowEndAt) {
     if (vicgfxenable) return;
     vicgfxenable = 1;
     logChange(now, changeIdleToDisplay, 0);
-    c64.vicCharIndexcy = rowEndAt;
+    rowEndCy = rowEndAt;
 }
 
 uint32_t VicII::charIndexEvent() {
@@ -116,16 +116,16 @@ uint32_t VicII::charIndexEvent() {
         viccharindexadd = 40;
         if (!((vicRaster ^ mos6566VIC[0x11]) & 7) && vicRaster >= 0x30 && vicRaster <= 0xF7) {
             gfxDmaRow = 0;
-            c64.vicCharIndexcy = E + c64.cyclesLine;
+            rowEndCy = E + c64.cyclesLine;
         } else {
             logChange(E, changeDisplayToIdle, 0);
             vicgfxenable = 0;
-            c64.vicCharIndexcy = idle;
+            rowEndCy = idle;
         }
     } else {
         gfxDmaRow++;
-        c64.vicCharIndexcy = E + c64.cyclesLine;
+        rowEndCy = E + c64.cyclesLine;
     }
-    c64.updateVicEvents();
+    updateEvents();
     return c64.chainNextEvent(E);
 }

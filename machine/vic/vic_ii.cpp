@@ -1,7 +1,8 @@
 // The VIC-II's life cycle and the pieces the other VIC-II files share: the
 // reset, the system-mode tables, the frame wrap with the hand-over of the
-// recorded half, the interrupt line, the bounded record appends, the bus
-// takeover that runs the stolen cycles' events, and the bus byte per cycle.
+// recorded half, the interrupt line, the event group, the bounded record
+// appends, the bus takeover that runs the stolen cycles' events, and the bus
+// byte per cycle.
 #include <cstring>
 
 #include "machine/c64.h"
@@ -82,13 +83,14 @@ void VicII::reset() {
     charDmaData = 0;
     gfxDmaDataLine = 0;
     spriteDmaDataLine = 0;
+    interruptLine = 0;
     record().resetHalves();
     record().reset();
 
-    c64.vicGfxReadcy = c64.cyclesLine;
-    c64.vicBordercy = 0x30 * c64.cyclesLine;
-    c64.vicCharcy = c64.vicDmacy = c64.vicCharIndexcy = idle;
-    c64.vicSpriteOncy = c64.vicSpriteIndexcy = idle;
+    rasterLineCy = c64.cyclesLine;
+    borderCy = 0x30 * c64.cyclesLine;
+    badLineCy = rowFetchCy = rowEndCy = idle;
+    spriteOnCy = spriteCounterCy = idle;
     c64.rastercy = 0;
     c64.dmacy = 11;
     findNextSpriteStart(0);
@@ -133,9 +135,43 @@ void VicII::frameWrap(uint32_t a) {
 
 void VicII::raiseInterrupt(uint32_t now) {
     mos6566VIC[0x19] |= 0x80;
-    c64.irqvic = 1;
+    interruptLine = 1;
     c64.updateIrqLine();
     if (c64.cpu.irqenable) c64.exceptioncy = now + 1;
+}
+
+void VicII::updateEvents() {
+    uint32_t t = rasterLineCy;
+    EventType k = EventType::VicGfxRead;
+    earlierSlot(t, k, rowEndCy, EventType::VicCharIndex);
+    earlierSlot(t, k, badLineCy, EventType::VicChar);
+    earlierSlot(t, k, rowFetchCy, EventType::VicDma);
+    earlierSlot(t, k, spriteOnCy, EventType::VicSpriteOn);
+    earlierSlot(t, k, spriteCounterCy, EventType::VicSpriteIndex);
+    earlierSlot(t, k, borderCy, EventType::VicBorder);
+    groupCy = t;
+    groupType = k;
+}
+
+void VicII::scheduleEvent(uint32_t time, EventType type) {
+    if (type == groupType) {
+        if (time <= groupCy) groupCy = time;
+        else updateEvents();
+    } else if (time == groupCy) {
+        updateEvents();
+    } else if (time < groupCy) {
+        groupCy = time;
+        groupType = type;
+    }
+}
+
+void VicII::rebaseFrame(uint32_t f) {
+    rebaseSlot(badLineCy, f, idle);
+    rebaseSlot(borderCy, f, idle);
+    rebaseSlot(rasterLineCy, f, idle);
+    rebaseSlot(spriteCounterCy, f, idle);
+    rowFetchCy = idle;
+    rowEndCy = idle;
 }
 
 void VicII::logChange(uint32_t cycle, uint32_t kind, uint32_t value) {

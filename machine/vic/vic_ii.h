@@ -9,10 +9,11 @@
 // machine's scheduler, and a bus takeover runs the events of the stolen
 // cycles while the processor stands still.
 //
-// The machine owns the scheduler (event slots vicCharcy ... vicGfxReadcy,
-// dmacy, rastercy, the VIC group minimum), the processor and its interrupt
-// lines, and the memory; this class keeps the chip's registers, counters and
-// record cursors, and reaches the machine through its C64&.
+// The chip keeps its registers, counters, record cursors, its interrupt line
+// and its seven event slots with their group minimum, which the machine's
+// event choice reads. The machine owns the processor's takeover slot (dmacy,
+// rastercy), the processor with its IRQ input and the memory; the chip reaches
+// them through its C64&.
 #pragma once
 #include <cstdint>
 
@@ -39,6 +40,14 @@ public:
     void frameWrap(uint32_t a);
     // Raise the VIC-II interrupt at cycle now (latch bit 7, line, check now + 1).
     void raiseInterrupt(uint32_t now);
+    // The event group: groupCy/groupType from the seven slots.
+    void updateEvents();
+    // The slot of type has moved to time: the group minimum follows, in full
+    // only when the minimum's own slot moved later or a tie needs the order.
+    void scheduleEvent(uint32_t time, EventType type);
+    // Frame end: the pending slots move back a frame; the row fetch and the
+    // row end of the old frame are dropped (the sprite start is searched anew).
+    void rebaseFrame(uint32_t cyclesFrame);
     // Append a change-log entry to the recording half (bounded).
     void logChange(uint32_t cycle, uint32_t kind, uint32_t value);
     // Append a sprite change item to list 0-7 (a sprite's) or 8 (shared).
@@ -99,6 +108,19 @@ public:
     uint32_t bankRamByte(uint32_t offset) const;  // bank RAM only
 
     C64& c64;
+
+    // ---- event slots (cycles of this frame, idle when 0xFFFF; state tags noted) ----
+    uint32_t rasterLineCy = idle;     // next raster line step ("vicGfxReadcy")
+    uint32_t borderCy = idle;         // next border or display-window line ("vicBordercy")
+    uint32_t badLineCy = idle;        // bad-line takeover at line cycle 11 ("vicCharcy")
+    uint32_t rowFetchCy = idle;       // row fetch of a takeover begun late ("vicDmacy")
+    uint32_t rowEndCy = idle;         // row end at line cycle 57 ("vicCharIndexcy")
+    uint32_t spriteOnCy = idle;       // the next sprite start ("vicSpriteOncy")
+    uint32_t spriteCounterCy = idle;  // the sprite counters' step ("vicSpriteIndexcy")
+    uint32_t groupCy = idle;          // earliest of the seven ("viccy")
+    EventType groupType = EventType::VicGfxRead;  // its type ("vicdata")
+    // 1 while the chip holds the processor's IRQ line ("irqvic").
+    uint32_t interruptLine = 0;
 
     // ---- registers and derived fields (state-file names unless noted) ----
     uint32_t mos6566VIC[64] = {};

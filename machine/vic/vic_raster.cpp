@@ -18,17 +18,17 @@ uint32_t VicII::rasterLineEvent() {
 
     if (E == 1) {
         // The step after the frame wrap: line 0 begins one cycle late.
-        c64.vicGfxReadcy += L - 1;
+        rasterLineCy += L - 1;
         vicRaster = 0;
     } else {
         vicRaster++;
         vicRasterCycle += L;
-        c64.vicGfxReadcy += L;
+        rasterLineCy += L;
         if (gfxDmaDataLine + 80 <= uint32_t(ScreenRecord::gfxValues)) gfxDmaDataLine += 40;
         if (spriteDmaDataLine + 16 <= uint32_t(ScreenRecord::spriteWords)) spriteDmaDataLine += 8;
         if (vicRaster >= c64.linesFrame) {
             c64.frameCounter++;
-            c64.vicGfxReadcy = E + 1;
+            rasterLineCy = E + 1;
             vicRaster = c64.linesFrame - 1;
             vicRasterCycle = 0;
             E = c64.endOfFrame(E);
@@ -38,7 +38,7 @@ uint32_t VicII::rasterLineEvent() {
         }
 
         if (!vicBlank && !((vicRaster ^ r[0x11]) & 7) && vicRaster >= 0x30 && vicRaster <= 0xF7) {
-            c64.vicCharcy = E + 11;
+            badLineCy = E + 11;
             beginDisplayState(E, E + 57);
         }
         rec.half[saveVicDataIndex].memSpriteActiveSave[vicRaster] = spritedma;
@@ -49,7 +49,7 @@ uint32_t VicII::rasterLineEvent() {
         r[0x19] |= 1;
         if (r[0x19] & r[0x1A]) raiseInterrupt(E);
     }
-    c64.updateVicEvents();
+    updateEvents();
     return c64.chainNextEvent(E);
 }
 
@@ -62,7 +62,7 @@ uint32_t VicII::borderEvent() {
         if (d011 & 0x10) {
             vicBlank = 0;
             if (!(d011 & 7)) {
-                c64.vicCharcy = E + 11;
+                badLineCy = E + 11;
                 beginDisplayState(E, E + 57);
             }
         }
@@ -86,28 +86,28 @@ uint32_t VicII::borderEvent() {
         break;
     default:
         vicBlank = 1;
-        c64.vicCharcy = idle;
-        c64.vicBordercy = c64.cyclesFrame + lineStart[0x30];
-        c64.updateVicEvents();
+        badLineCy = idle;
+        borderCy = c64.cyclesFrame + lineStart[0x30];
+        updateEvents();
         return c64.chainNextEvent(E);
     }
-    c64.vicBordercy = vicRasterCycle + (next - vicRaster) * c64.cyclesLine;
-    c64.updateVicEvents();
+    borderCy = vicRasterCycle + (next - vicRaster) * c64.cyclesLine;
+    updateEvents();
     return c64.chainNextEvent(E);
 }
 
 uint32_t VicII::charEvent() {
     const uint32_t E = c64.eventcy;
-    c64.vicCharcy = idle;
+    badLineCy = idle;
     if (c64.waitDma) {
         // A write cycle cannot be stopped: the takeover waits for the next read.
-        c64.vicDmacy = E + 2;
+        rowFetchCy = E + 2;
         nochardma = 0;
         c64.dmacy = E;
-        c64.updateVicEvents();
+        updateEvents();
         return c64.chainNextEvent(E);
     }
-    c64.updateVicEvents();
+    updateEvents();
     uint32_t fetchAt = E + 2;
     const uint32_t shift = runEventsBefore(fetchAt);
     charDma(fetchAt - vicRasterCycle - 2);
@@ -118,8 +118,8 @@ uint32_t VicII::charEvent() {
 uint32_t VicII::charDmaEvent() {
     const uint32_t E = c64.eventcy;
     charDma(E - vicRasterCycle - 2);
-    c64.vicDmacy = idle;
-    c64.updateVicEvents();
+    rowFetchCy = idle;
+    updateEvents();
     return c64.chainNextEvent(E);
 }
 

@@ -79,16 +79,16 @@ void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
     if (!vicBlank) {
         if ((vicRaster ^ v) & 7) {
             // The line is no bad line any more.
-            c64.vicDmacy = c64.vicCharcy = idle;
+            rowFetchCy = badLineCy = idle;
             nochardma = 1;
         } else if (vicRaster >= 0x30 && vicRaster <= 0xF7 && lc != L - 1) {
             if (lc < 11) {
-                c64.vicCharcy = vicRasterCycle + 11;
+                badLineCy = vicRasterCycle + 11;
             } else if (lc <= 56 && nochardma == 1) {
                 if (lc < 53) {
                     // The takeover starts in the middle of the line.
                     c64.dmacy = now + 1;
-                    c64.vicDmacy = now + 3;
+                    rowFetchCy = now + 3;
                     nochardma = 0;
                     c64.cpu.exception |= RequestLatchOpcode;
                 }
@@ -114,7 +114,7 @@ void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
 // may still hold it).
 void VicII::releaseInterrupt() {
     mos6566VIC[0x19] &= 0x0F;
-    c64.irqvic = 0;
+    interruptLine = 0;
     c64.updateIrqLine();
 }
 
@@ -156,7 +156,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
             return left;
         }
         updateSpriteStart(vicRaster + (lc >= B0 ? 1 : 0), 1u << n, v);
-        c64.scheduleVicEvent(c64.vicSpriteOncy, EventType::VicSpriteOn);
+        scheduleEvent(spriteOnCy, EventType::VicSpriteOn);
         return reschedule();
     }
     switch (reg) {
@@ -167,7 +167,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
         return left;
     case 0x11:
         writeControl1(v, now, lc);
-        c64.updateVicEvents();
+        updateEvents();
         return reschedule();
     case 0x12:
         if (v == r[0x12]) return left;
@@ -183,7 +183,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
     case 0x15:
         r[reg] = v;
         findNextSpriteStart(vicRaster + (lc >= B0 ? 1 : 0));
-        c64.updateVicEvents();
+        updateEvents();
         return reschedule();
     case 0x16:
         logChange(now, changeControl2, v);

@@ -49,8 +49,8 @@ void VicII::updateSpriteCounters(int32_t x) {
 uint32_t VicII::vicSpriteIndexEvent() {
     const uint32_t E = c64.eventcy;
     updateSpriteCounters(int32_t(E - vicRasterCycle));
-    c64.vicSpriteIndexcy = spritedma ? E + c64.cyclesLine : idle;
-    c64.updateVicEvents();
+    spriteCounterCy = spritedma ? E + c64.cyclesLine : idle;
+    updateEvents();
     return c64.chainNextEvent(E);
 }
 
@@ -66,8 +66,8 @@ uint32_t VicII::spriteOnEvent() {
     // The index step of this cycle runs at once: it clears the flip-flop of a
     // starting y-expanded sprite.
     updateSpriteCounters(int32_t(E - vicRasterCycle));
-    c64.vicSpriteIndexcy = spritedma ? E + c64.cyclesLine : idle;
-    c64.updateVicEvents();
+    spriteCounterCy = spritedma ? E + c64.cyclesLine : idle;
+    updateEvents();
     return c64.chainNextEvent(E);
 }
 
@@ -91,7 +91,7 @@ void VicII::findNextSpriteStart(uint32_t from) {
     }
     vicSpriteLowest = lowest;
     vicSpriteOndata = lowest < lines ? mask : 0;
-    c64.vicSpriteOncy = lowest < lines ? lineStart[lowest] + sprite_b(0) : idle;
+    spriteOnCy = lowest < lines ? lineStart[lowest] + sprite_b(0) : idle;
 }
 
 void VicII::updateSpriteStart(uint32_t from, uint32_t bit, uint32_t y) {
@@ -105,7 +105,7 @@ void VicII::updateSpriteStart(uint32_t from, uint32_t bit, uint32_t y) {
             vicSpriteLowest = line;
             vicSpriteOndata = bit;
         }
-        c64.vicSpriteOncy = lineStart[line] + sprite_b(0);
+        spriteOnCy = lineStart[line] + sprite_b(0);
         return;
     }
     vicSpriteOndata &= ~bit;

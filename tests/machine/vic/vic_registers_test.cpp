@@ -77,16 +77,16 @@ TEST(VicRegisters, LatchAndMaskWithCia1HoldingTheLine) {
     v.runToLine(0x50);
     v.write(0x12, 0x50);  // latch bit 0 now
     ASSERT_EQ(v.c64->vic.mos6566VIC[0x19] & 1, 1u);
-    EXPECT_EQ(v.c64->irqvic, 0u) << "masked";
+    EXPECT_EQ(v.c64->vic.interruptLine, 0u) << "masked";
     v.write(0x1A, 0x01);  // unmasking raises the line
     EXPECT_EQ(v.read(0x19), 0xF1u);
-    EXPECT_EQ(v.c64->irqvic, 1u);
+    EXPECT_EQ(v.c64->vic.interruptLine, 1u);
     EXPECT_EQ(v.c64->cpu.irq, 1u);
 
     v.c64->cia1.interruptLine = 1;  // CIA1 requests too
     v.write(0x19, 0xFF);
     EXPECT_EQ(v.read(0x19), 0x70u);
-    EXPECT_EQ(v.c64->irqvic, 0u);
+    EXPECT_EQ(v.c64->vic.interruptLine, 0u);
     EXPECT_EQ(v.c64->cpu.irq, 1u) << "the line stays asserted for CIA1";
     v.c64->cia1.interruptLine = 0;
 
@@ -98,11 +98,11 @@ TEST(VicRegisters, LatchAndMaskWithCia1HoldingTheLine) {
     v.write(0x1A, 0x00);
     v.write(0x12, 0x52);
     v.write(0x12, 0x50);
-    EXPECT_EQ(v.c64->irqvic, 0u);
+    EXPECT_EQ(v.c64->vic.interruptLine, 0u);
     v.write(0x1A, 0x01);
-    EXPECT_EQ(v.c64->irqvic, 1u);
+    EXPECT_EQ(v.c64->vic.interruptLine, 1u);
     v.write(0x1A, 0x00);
-    EXPECT_EQ(v.c64->irqvic, 0u);
+    EXPECT_EQ(v.c64->vic.interruptLine, 0u);
     EXPECT_EQ(v.read(0x19) & 0x80, 0u);
 }
 
