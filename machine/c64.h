@@ -107,9 +107,14 @@ public:
     // The tail of every event handler: next event chosen; when another is due
     // in the same cycle it runs at once; else the cycles to it.
     uint32_t chainNextEvent(uint32_t handledAt);
-    // The frame wrap at cycle a (called by the raster-line event); returns
-    // the same instant as a cycle of the new frame.
+    // The frame end at cycle a, asked for by the raster-line event: the frame
+    // is counted, the scheduler wraps and the drives catch up to the new
+    // frame; returns the same instant as a cycle of the new frame.
     uint32_t endOfFrame(uint32_t a);
+    // The scheduler's part of the frame end: every pending time, the SID and
+    // the VIC-II's record move to the new frame (a itself when a is not past
+    // the frame yet).
+    uint32_t wrapFrame(uint32_t a);
     static uint32_t dispatchEventInWriteCycle(C64& machine);
     static uint32_t stopEvent(C64& machine);
     static uint32_t exceptionEvent(C64& machine);
@@ -230,8 +235,13 @@ public:
     RandomSource random;
 
 private:
+    // event_scheduler.cpp
+    // With drive emulation on, every drive runs up to the machine's cycle.
+    void catchUpDrives(uint32_t toCycle);
+    // system_mode.cpp
     void reset(bool hard);
     void fillResetPattern();
+    // c64.cpp
     void installDriveHandlers();
     void installHandlerTables();
 };

@@ -137,16 +137,27 @@ uint32_t C64::runUntil(uint32_t target) {
     nextEvent();
     uint32_t left = cpu.run(eventcy - cycle);
     cycle = eventcy - left;
-    if (enableC1541) {
-        for (C1541* d : drive) {
-            if (d)
-                d->runUntil(int(cycle), int(frameCounter));
-        }
-    }
+    catchUpDrives(cycle);
     return cycle;
 }
 
+void C64::catchUpDrives(uint32_t toCycle) {
+    if (enableC1541) {
+        for (C1541* d : drive) {
+            if (d)
+                d->runUntil(int(toCycle), int(frameCounter));
+        }
+    }
+}
+
 uint32_t C64::endOfFrame(uint32_t a) {
+    frameCounter++;
+    const uint32_t now = wrapFrame(a);
+    catchUpDrives(now);
+    return now;
+}
+
+uint32_t C64::wrapFrame(uint32_t a) {
     if (a < cyclesFrame || a == 0xFFFFFFFF)
         return a;
     uint32_t f = cyclesFrame;

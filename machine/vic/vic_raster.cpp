@@ -27,14 +27,10 @@ uint32_t VicII::rasterLineEvent() {
         if (gfxDmaDataLine + 80 <= uint32_t(ScreenRecord::gfxValues)) gfxDmaDataLine += 40;
         if (spriteDmaDataLine + 16 <= uint32_t(ScreenRecord::spriteWords)) spriteDmaDataLine += 8;
         if (vicRaster >= c64.linesFrame) {
-            c64.frameCounter++;
             rasterLineCy = E + 1;
             vicRaster = c64.linesFrame - 1;
             vicRasterCycle = 0;
             E = c64.endOfFrame(E);
-            if (c64.enableC1541)
-                for (C1541* d : c64.drive)
-                    if (d) d->runUntil(int(E), int(c64.frameCounter));
         }
 
         if (!vicBlank && !((vicRaster ^ r[0x11]) & 7) && vicRaster >= 0x30 && vicRaster <= 0xF7) {

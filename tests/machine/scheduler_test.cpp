@@ -131,7 +131,7 @@ TEST(Scheduler, StopAndExceptionEventsSetTheirRequests) {
 TEST(Scheduler, FrameEndLowersPendingTimesAndKeepsIdleOnes) {
     auto m = std::make_unique<C64>();
     uint32_t f = m->cyclesFrame;
-    EXPECT_EQ(m->endOfFrame(f - 1), f - 1);         // not yet the frame end
+    EXPECT_EQ(m->wrapFrame(f - 1), f - 1);         // not yet the frame end
     m->stopcy = f + 3;
     m->exceptioncy = idleEvent;
     m->vic.borderCy = f + 48 * 63;
@@ -139,7 +139,7 @@ TEST(Scheduler, FrameEndLowersPendingTimesAndKeepsIdleOnes) {
     m->input.keyboardCy = f + 100;
     m->cia1.timer[0].irqL = idleTimerEvent;
     uint32_t frames = m->frameCounter;
-    EXPECT_EQ(m->endOfFrame(f), 0u);
+    EXPECT_EQ(m->wrapFrame(f), 0u);
     EXPECT_EQ(m->stopcy, 3u);
     EXPECT_EQ(m->exceptioncy, idleEvent);
     EXPECT_EQ(m->vic.borderCy, 48u * 63);
