@@ -7,12 +7,16 @@
 #include "machine/handler_timing.h"
 #include "machine/reu/reu.h"
 
+namespace {
+constexpr uint32_t vicTag(uint32_t reg) { return uint32_t(TagVicRegister) + reg; }
+}  // namespace
+
 uint32_t peekIo(C64& c64, uint32_t tag, uint32_t address) {
     address &= 0xFFFF;
     switch (tag) {
-    case 0x9E: return c64.vic.mos6566VIC[0x1E] & 0xFF;
-    case 0x9F: return c64.vic.mos6566VIC[0x1F] & 0xFF;
-    case 0xAE:
+    case vicTag(VicSpriteCollision): return c64.vic.mos6566VIC[VicSpriteCollision] & 0xFF;
+    case vicTag(VicBackgroundCollision): return c64.vic.mos6566VIC[VicBackgroundCollision] & 0xFF;
+    case vicTag(VicSprite7Color):
     case TagWrap: return 0;
     case TagIo1:
         if (Cartridge::isEnabled(c64)) return Cartridge::peekIo1(c64, address) & 0xFF;

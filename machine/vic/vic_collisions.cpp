@@ -29,8 +29,8 @@ void VicII::collisionPixels(uint32_t mask) {
         const int32_t S = spriteStart[n];
         if (T - 24 < S && S <= T) w |= 0xFFFF00u >> (T - S);
         if (T < S && S < T + 16) w |= (0xFFFF00u << (S - T)) & 0xFFFFFF;
-        if ((mos6566VIC[0x1C] >> n) & 1) w |= ((w >> 1) & 0x555555) | ((w << 1) & 0xAAAAAA);
-        if ((mos6566VIC[0x1D] >> n) & 1) {
+        if ((mos6566VIC[VicSpriteMulticolor] >> n) & 1) w |= ((w >> 1) & 0x555555) | ((w << 1) & 0xAAAAAA);
+        if ((mos6566VIC[VicSpriteExpandX] >> n) & 1) {
             spritepixels[n][0] = doubled(w >> 16) << 16 | doubled((w >> 8) & 0xFF);
             spritepixels[n][1] = doubled(w & 0xFF) << 16;
             spriteLen[n] = 48;
@@ -97,10 +97,10 @@ void VicII::checkSpriteSpriteCollisions(uint32_t mask) {
             if (row(first) & (row(second) >> dist)) hits |= (1u << i) | (1u << j);
         }
     }
-    mos6566VIC[0x1E] |= hits;
-    if (!spriteirq4trg && mos6566VIC[0x1E]) {
-        mos6566VIC[0x19] |= 4;
+    mos6566VIC[VicSpriteCollision] |= hits;
+    if (!spriteirq4trg && mos6566VIC[VicSpriteCollision]) {
+        mos6566VIC[VicInterruptLatch] |= 4;
         spriteirq4trg = 1;
-        if (mos6566VIC[0x19] & mos6566VIC[0x1A]) raiseInterrupt(c64.eventcy);
+        if (mos6566VIC[VicInterruptLatch] & mos6566VIC[VicInterruptEnable]) raiseInterrupt(c64.eventcy);
     }
 }

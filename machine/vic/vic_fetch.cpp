@@ -114,7 +114,7 @@ uint32_t VicII::charIndexEvent() {
     if (gfxDmaRow == 7) {
         viccharindex = (viccharindex + viccharindexadd) & 0x3FF;
         viccharindexadd = 40;
-        if (!((vicRaster ^ mos6566VIC[0x11]) & 7) && vicRaster >= 0x30 && vicRaster <= 0xF7) {
+        if (!((vicRaster ^ mos6566VIC[VicControl1]) & 7) && vicRaster >= 0x30 && vicRaster <= 0xF7) {
             gfxDmaRow = 0;
             rowEndCy = E + c64.cyclesLine;
         } else {

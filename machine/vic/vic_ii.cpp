@@ -113,7 +113,7 @@ void VicII::frameWrap(uint32_t a) {
 
     ScreenRecord::Half& h = rec.half[saveVicDataIndex];
     h.saveVicMiddleBorder = vicMiddleBorder;
-    mos6566VIC[63] = c64.ramCells[vicIdleGfxAddr & 0xFFFF] & 0xFF;
+    mos6566VIC[VicIdleByte] = c64.ramCells[vicIdleGfxAddr & 0xFFFF] & 0xFF;
     std::memcpy(h.mos6566VICcopy, mos6566VIC, sizeof mos6566VIC);
     gfxsavedata = 0;
     h.memGfxSaveData[0].cycle = ScreenRecord::endOfLog;
@@ -134,7 +134,7 @@ void VicII::frameWrap(uint32_t a) {
 }
 
 void VicII::raiseInterrupt(uint32_t now) {
-    mos6566VIC[0x19] |= 0x80;
+    mos6566VIC[VicInterruptLatch] |= 0x80;
     interruptLine = 1;
     c64.updateIrqLine();
     if (c64.cpu.irqenable) c64.exceptioncy = now + 1;
@@ -253,7 +253,7 @@ uint32_t VicII::busByte(uint32_t lineCycle) {
     case busRefresh: return bankRamByte(0x3F00 + ((0xFF - 5 * vicRaster - busFetchArg[lineCycle]) & 0xFF));
     case busDisplay: {
         const uint32_t c = lineCycle - 15;
-        if (!vicgfxenable) return bankRamByte((mos6566VIC[0x11] & 0x40) ? 0x39FF : 0x3FFF);
+        if (!vicgfxenable) return bankRamByte((mos6566VIC[VicControl1] & 0x40) ? 0x39FF : 0x3FFF);
         const uint32_t rc = gfxDmaRow & 7;
         const uint32_t code = currentRow()[c] & 0xFF;
         switch (gfxDmaMode & 6) {
@@ -270,7 +270,7 @@ uint32_t VicII::busByte(uint32_t lineCycle) {
 void VicII::setBank(uint32_t base16k, uint32_t now) {
     recordColumnsBefore(now);
     vic16Kbase = base16k & 0xC000;
-    vicIdleGfxAddr = vic16Kbase + ((mos6566VIC[0x11] & 0x40) ? 0x39FF : 0x3FFF);
+    vicIdleGfxAddr = vic16Kbase + ((mos6566VIC[VicControl1] & 0x40) ? 0x39FF : 0x3FFF);
     logChange(now + 1, changeIdleByte, c64.ramCells[vicIdleGfxAddr] & 0xFF);
 }
 

@@ -23,6 +23,21 @@
 class C64;
 class ScreenRecord;
 
+// Register numbers, offsets from $D000. Sprite n's x is VicSprite0X + 2n, its
+// y VicSprite0Y + 2n, its colour VicSprite0Color + n.
+enum VicRegister : uint32_t {
+    VicSprite0X = 0x00, VicSprite0Y = 0x01, VicSpriteXHigh = 0x10, VicControl1 = 0x11,
+    VicRasterLine = 0x12, VicLightPenX = 0x13, VicLightPenY = 0x14, VicSpriteEnable = 0x15,
+    VicControl2 = 0x16, VicSpriteExpandY = 0x17, VicMemoryPointers = 0x18, VicInterruptLatch = 0x19,
+    VicInterruptEnable = 0x1A, VicSpritePriority = 0x1B, VicSpriteMulticolor = 0x1C,
+    VicSpriteExpandX = 0x1D, VicSpriteCollision = 0x1E, VicBackgroundCollision = 0x1F,
+    VicBorderColor = 0x20, VicBackground0 = 0x21, VicBackground1 = 0x22, VicBackground2 = 0x23,
+    VicBackground3 = 0x24, VicSpriteMulti0 = 0x25, VicSpriteMulti1 = 0x26, VicSprite0Color = 0x27,
+    VicSprite7Color = 0x2E,
+    VicRegisterCount = 0x2F,    // $D02F-$D03F hold no register
+    VicIdleByte = 0x3F,         // slot 63: the idle-state byte, for the record
+};
+
 class VicII {
 public:
     static constexpr uint32_t idle = 0xFFFF;

@@ -33,7 +33,7 @@ uint32_t VicII::rasterLineEvent() {
             E = c64.endOfFrame(E);
         }
 
-        if (!vicBlank && !((vicRaster ^ r[0x11]) & 7) && vicRaster >= 0x30 && vicRaster <= 0xF7) {
+        if (!vicBlank && !((vicRaster ^ r[VicControl1]) & 7) && vicRaster >= 0x30 && vicRaster <= 0xF7) {
             badLineCy = E + 11;
             beginDisplayState(E, E + 57);
         }
@@ -42,8 +42,8 @@ uint32_t VicII::rasterLineEvent() {
     }
 
     if (vicRaster == vicRasterCompare && E != 0) {
-        r[0x19] |= 1;
-        if (r[0x19] & r[0x1A]) raiseInterrupt(E);
+        r[VicInterruptLatch] |= 1;
+        if (r[VicInterruptLatch] & r[VicInterruptEnable]) raiseInterrupt(E);
     }
     updateEvents();
     return c64.chainNextEvent(E);
@@ -51,7 +51,7 @@ uint32_t VicII::rasterLineEvent() {
 
 uint32_t VicII::borderEvent() {
     const uint32_t E = c64.eventcy;
-    const uint32_t d011 = mos6566VIC[0x11];
+    const uint32_t d011 = mos6566VIC[VicControl1];
     uint32_t next;
     switch (vicRaster) {
     case 0x30:

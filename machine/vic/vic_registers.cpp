@@ -7,27 +7,27 @@
 uint32_t VicII::readRegister(uint32_t reg) {
     const uint32_t* r = mos6566VIC;
     switch (reg) {
-    case 0x11: return ((vicRaster >> 1) & 0x80) | (r[0x11] & 0x7F);
-    case 0x12: return vicRaster & 0xFF;
-    case 0x16: return (r[0x16] | 0xC0) & 0xFF;
-    case 0x18: return (r[0x18] | 0x01) & 0xFF;
-    case 0x19: return (r[0x19] | 0x70) & 0xFF;
-    case 0x1A: return (r[0x1A] | 0xF0) & 0xFF;
-    case 0x1E: {
-        const uint32_t v = r[0x1E] & 0xFF;
-        mos6566VIC[0x1E] = 0;
+    case VicControl1: return ((vicRaster >> 1) & 0x80) | (r[VicControl1] & 0x7F);
+    case VicRasterLine: return vicRaster & 0xFF;
+    case VicControl2: return (r[VicControl2] | 0xC0) & 0xFF;
+    case VicMemoryPointers: return (r[VicMemoryPointers] | 0x01) & 0xFF;
+    case VicInterruptLatch: return (r[VicInterruptLatch] | 0x70) & 0xFF;
+    case VicInterruptEnable: return (r[VicInterruptEnable] | 0xF0) & 0xFF;
+    case VicSpriteCollision: {
+        const uint32_t v = r[VicSpriteCollision] & 0xFF;
+        mos6566VIC[VicSpriteCollision] = 0;
         spriteirq4trg = 0;
         return v;
     }
-    case 0x1F: {
-        const uint32_t v = r[0x1F] & 0xFF;
-        mos6566VIC[0x1F] = 0;
+    case VicBackgroundCollision: {
+        const uint32_t v = r[VicBackgroundCollision] & 0xFF;
+        mos6566VIC[VicBackgroundCollision] = 0;
         spriteirq2trg = 0;
         return v;
     }
     default:
-        if (reg >= 0x2F) return 0xFF;
-        if (reg >= 0x20) return (r[reg] | 0xF0) & 0xFF;
+        if (reg >= VicRegisterCount) return 0xFF;
+        if (reg >= VicBorderColor) return (r[reg] | 0xF0) & 0xFF;
         return r[reg] & 0xFF;
     }
 }
@@ -35,20 +35,20 @@ uint32_t VicII::readRegister(uint32_t reg) {
 void VicII::setGfxMode(uint32_t mode) { gfxDmaMode = mode & 7; }
 
 void VicII::writeRaster(uint32_t v) {
-    vicRasterCompare = (mos6566VIC[0x11] & 0x80) * 2 + v;
-    mos6566VIC[0x12] = v;
+    vicRasterCompare = (mos6566VIC[VicControl1] & 0x80) * 2 + v;
+    mos6566VIC[VicRasterLine] = v;
 }
 
 void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
-    const uint32_t old = mos6566VIC[0x11];
+    const uint32_t old = mos6566VIC[VicControl1];
     const uint32_t L = c64.cyclesLine;
     uint32_t* r = mos6566VIC;
 
     if ((old ^ v) & 0x80) {
-        vicRasterCompare = (v & 0x80) * 2 + r[0x12];
+        vicRasterCompare = (v & 0x80) * 2 + r[VicRasterLine];
         if (vicRaster == vicRasterCompare) {
-            r[0x19] |= 1;
-            if (r[0x19] & r[0x1A]) raiseInterrupt(now);
+            r[VicInterruptLatch] |= 1;
+            if (r[VicInterruptLatch] & r[VicInterruptEnable]) raiseInterrupt(now);
         }
     }
 
@@ -100,34 +100,34 @@ void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
 
     if ((old ^ v) & 0x60) {
         recordColumnsBefore(now);
-        setGfxMode(((mos6566VIC[0x16] & 0x10) + (v & 0x60)) >> 4);
+        setGfxMode(((mos6566VIC[VicControl2] & 0x10) + (v & 0x60)) >> 4);
         logChange(now, changeModeBits, v & 0x60);
         if ((old ^ v) & 0x40) {
             vicIdleGfxAddr = vic16Kbase + ((v & 0x40) ? 0x39FF : 0x3FFF);
             logChange(now + 1, changeIdleByte, c64.ramCells[vicIdleGfxAddr] & 0xFF);
         }
     }
-    r[0x11] = v;
+    r[VicControl1] = v;
 }
 
 // No enabled source is latched any more: the chip lets go of its line (CIA1
 // may still hold it).
 void VicII::releaseInterrupt() {
-    mos6566VIC[0x19] &= 0x0F;
+    mos6566VIC[VicInterruptLatch] &= 0x0F;
     interruptLine = 0;
     c64.updateIrqLine();
 }
 
 void VicII::writeInterruptLatch(uint32_t v) {
     uint32_t* r = mos6566VIC;
-    r[0x19] &= ~(v & 0x7F);
-    if (!(r[0x19] & r[0x1A])) releaseInterrupt();
+    r[VicInterruptLatch] &= ~(v & 0x7F);
+    if (!(r[VicInterruptLatch] & r[VicInterruptEnable])) releaseInterrupt();
 }
 
 void VicII::writeInterruptEnable(uint32_t v, uint32_t now) {
     uint32_t* r = mos6566VIC;
-    r[0x1A] = v & 0x0F;
-    if (r[0x1A] & r[0x19]) raiseInterrupt(now);
+    r[VicInterruptEnable] = v & 0x0F;
+    if (r[VicInterruptEnable] & r[VicInterruptLatch]) raiseInterrupt(now);
     else releaseInterrupt();
 }
 
@@ -147,7 +147,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
         return c64.eventcy - now;
     };
 
-    if (reg < 0x10) {
+    if (reg < VicSpriteXHigh) {
         const int n = int(reg >> 1);
         r[reg] = v;
         if (!(reg & 1)) {
@@ -160,88 +160,88 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
         return reschedule();
     }
     switch (reg) {
-    case 0x10:
+    case VicSpriteXHigh:
         r[reg] = v;
         addSpriteItem(8, now * 8 + 8, spriteChangeXHigh, v);
         spriteValid = 0;
         return left;
-    case 0x11:
+    case VicControl1:
         writeControl1(v, now, lc);
         updateEvents();
         return reschedule();
-    case 0x12:
-        if (v == r[0x12]) return left;
+    case VicRasterLine:
+        if (v == r[VicRasterLine]) return left;
         writeRaster(v);
         if (vicRaster == vicRasterCompare) {
-            r[0x19] |= 1;
-            if (r[0x19] & r[0x1A]) {
+            r[VicInterruptLatch] |= 1;
+            if (r[VicInterruptLatch] & r[VicInterruptEnable]) {
                 raiseInterrupt(now);
                 if (c64.cpu.irqenable) return reschedule();
             }
         }
         return left;
-    case 0x15:
+    case VicSpriteEnable:
         r[reg] = v;
         findNextSpriteStart(vicRaster + (lc >= B0 ? 1 : 0));
         updateEvents();
         return reschedule();
-    case 0x16:
+    case VicControl2:
         logChange(now, changeControl2, v);
-        if ((r[0x16] ^ v) & 0x10) {
+        if ((r[VicControl2] ^ v) & 0x10) {
             recordColumnsBefore(now);
-            setGfxMode(((r[0x11] & 0x60) + (v & 0x10)) >> 4);
+            setGfxMode(((r[VicControl1] & 0x60) + (v & 0x10)) >> 4);
         }
-        r[0x16] = v;
+        r[VicControl2] = v;
         vicGfxScrollOffset = int32_t(v & 7);
         return left;
-    case 0x17:
+    case VicSpriteExpandY:
         updateSpriteCounters(int32_t(lc));
-        r[0x17] = v;
+        r[VicSpriteExpandY] = v;
         spriteIndexNext |= ~v & 0xFF;
         return left;
-    case 0x18:
-        if ((r[0x18] ^ v) & 0x0E) {
+    case VicMemoryPointers:
+        if ((r[VicMemoryPointers] ^ v) & 0x0E) {
             recordColumnsBefore(now);
             charBase = (v & 0x0E) << 10;
         }
-        r[0x18] = v;
+        r[VicMemoryPointers] = v;
         matrixBase = (v & 0xF0) << 6;
         return left;
-    case 0x19:
+    case VicInterruptLatch:
         writeInterruptLatch(v);
         return left;
-    case 0x1A:
+    case VicInterruptEnable:
         writeInterruptEnable(v, now);
-        if ((r[0x1A] & r[0x19]) && c64.cpu.irqenable) return reschedule();
+        if ((r[VicInterruptEnable] & r[VicInterruptLatch]) && c64.cpu.irqenable) return reschedule();
         return left;
-    case 0x1B:
-    case 0x1C:
-    case 0x1D:
+    case VicSpritePriority:
+    case VicSpriteMulticolor:
+    case VicSpriteExpandX:
         r[reg] = v;
-        addSpriteItem(8, attributeAt, spriteChangePriority + (reg - 0x1B), v);
+        addSpriteItem(8, attributeAt, spriteChangePriority + (reg - VicSpritePriority), v);
         return left;
-    case 0x20:
-    case 0x21:
+    case VicBorderColor:
+    case VicBackground0:
         if (v != r[reg]) {
             r[reg] = v;
-            logChange(now, reg == 0x20 ? changeBorderColor : changeBackground0, v & 15);
+            logChange(now, reg == VicBorderColor ? changeBorderColor : changeBackground0, v & 15);
         }
         return left;
-    case 0x22:
-    case 0x23:
-    case 0x24:
+    case VicBackground1:
+    case VicBackground2:
+    case VicBackground3:
         r[reg] = v;
-        logChange(now, changeBackground1 + (reg - 0x22), v & 15);
+        logChange(now, changeBackground1 + (reg - VicBackground1), v & 15);
         return left;
-    case 0x25:
-    case 0x26:
+    case VicSpriteMulti0:
+    case VicSpriteMulti1:
         r[reg] = v;
-        addSpriteItem(8, colourAt, spriteChangeMulti0 + (reg - 0x25), v & 15);
+        addSpriteItem(8, colourAt, spriteChangeMulti0 + (reg - VicSpriteMulti0), v & 15);
         return left;
     default:
-        if (reg >= 0x27 && reg <= 0x2E) {
+        if (reg >= VicSprite0Color && reg <= VicSprite7Color) {
             r[reg] = v;
-            addSpriteItem(int(reg - 0x27), colourAt, spriteChangeColor + (reg - 0x27), v & 15);
+            addSpriteItem(int(reg - VicSprite0Color), colourAt, spriteChangeColor + (reg - VicSprite0Color), v & 15);
         }
         // $D013/$D014 (light pen), $D01E/$D01F and $D02F-$D03F ignore writes.
         return left;
