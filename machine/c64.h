@@ -57,14 +57,14 @@ public:
     // Clamped to 1..4 (values come from C64.CFG and snapshots).
     void setDriveCount(int count);
     int getDriveEmulation() const { return enableC1541; }
-    int getParallelCable() const { return enableParallell; }
+    int getParallelCable() const { return enableParallelCable; }
     int getDriveCount() const { return c1541Nr; }
     int getSystemMode() const { return systemMode; }
     int getSystemFrequency() const { return int(systemFreq); }
     int getCyclesPerFrame() const { return int(cyclesFrame); }
     uint16_t getCurrentCycle() const { return uint16_t(cycle); }
     uint16_t getDriveCycle() const { return drive[0]->getCycle(); }
-    uint8_t getProcessorPort() const { return uint8_t(mmuind); }
+    uint8_t getProcessorPort() const { return uint8_t(processorPort); }
     CpuRegisters* getCpuRegisters(CpuRegisters* out) const;
     void setCpuRegisters(const CpuRegisters& in);
     int takeSoundSamples(int16_t* out) { return sid.takeSamples(out); }
@@ -193,7 +193,8 @@ public:
     uint32_t mos6581SID[32] = {};
 
     // --- processor port ---
-    uint32_t mmuind = 0x17;             // the port as read at $0001; map index
+    // The port as read at $0001, and the map index ("mmuind").
+    uint32_t processorPort = 0x17;
     int32_t mmuBank = 3;                // memory mode: EXROM + 2 x GAME
     uint32_t mos6510ddr = 0;
     uint32_t mos6510in = 0x17;
@@ -201,7 +202,7 @@ public:
 
     // --- drive link switches ---
     int32_t enableC1541 = 1;
-    int32_t enableParallell = 1;
+    int32_t enableParallelCable = 1;    // "enableParallell"
 
     // --- ROM traps ---
     // A trap whose handler has run waits for the re-fetch of its own address:

@@ -105,8 +105,7 @@ void C64::reset(bool hard) {
     vic.reset();
 
     mmuBank = 3;
-    vic.ultimax = 0;
-    mmuind = 0x17;
+    processorPort = 0x17;
     cpu.tagMap = MemoryConfigTable[3][0x17];
     ramCells[0] = ramCells[1] = 0;
     mos6510ddr = 0;

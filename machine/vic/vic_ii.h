@@ -138,7 +138,7 @@ public:
     uint32_t interruptLine = 0;
 
     // ---- registers and derived fields (state-file names unless noted) ----
-    uint32_t mos6566VIC[64] = {};
+    uint32_t regs[64] = {};          // VicRegister ("mos6566VIC")
     uint32_t vicRaster = 0;
     uint32_t vicRasterCycle = 0;
     uint32_t vicRasterCompare = 0;
@@ -147,7 +147,8 @@ public:
     uint32_t vicgfxenable = 0;
     uint32_t vicIdleGfxAddr = 0x3FFF;
     int32_t vicGfxScrollOffset = 0;
-    uint32_t nochardma = 1;
+    // 1 while no bad-line takeover waits for the processor to stop ("nochardma").
+    uint32_t noTakeoverPending = 1;
     uint32_t spritedma = 0;
     uint32_t gfxDmaMode = 0;
     uint32_t vic16Kbase = 0;
@@ -155,9 +156,6 @@ public:
     uint32_t charBase = 0;
     // ($D018 & 0xF0) << 6: video-matrix base (state tag "viccharbase").
     uint32_t matrixBase = 0;
-    // 1 in the Ultimax memory mode (set by the machine with the memory mode);
-    // the fetches themselves follow the machine's memory mode.
-    uint32_t ultimax = 0;
 
     // ---- fetch counters ----
     uint32_t viccharindex = 0;       // VCBASE
@@ -180,16 +178,19 @@ public:
     uint32_t spriteValid = 0;
     int32_t spriteSprSprNextPos = 0;
     int32_t spriteSprSprPossible = 1;
-    int32_t spriteirq2trg = 0;
-    int32_t spriteirq4trg = 0;
+    // The collision raised its latch bit since its register was last read:
+    // sprite-background, bit 1 ("spriteirq2trg"); sprite-sprite, bit 2 ("spriteirq4trg").
+    int32_t backgroundCollisionRaised = 0;
+    int32_t spriteCollisionRaised = 0;
 
     // ---- record cursors (indexes into ScreenRecord halves) ----
-    uint32_t saveVicDataIndex = 0;   // recording half
-    uint32_t lastVicFrame = 0xFFFFFFFF;
-    uint32_t gfxsavedata = 0;        // next free log entry
-    uint32_t spriteSaveIndexMax = 1; // next free sprite item
-    uint32_t spriteSaveIndex[9] = {};// last item of each list (0 = empty)
-    uint32_t vicCharDmaData = 80;    // next free row value index
+    uint32_t recordingHalf = 0;          // "saveVicDataIndex"
+    // The renderer's frame count at the last hand-over ("lastVicFrame").
+    uint32_t lastHandOverFrame = 0xFFFFFFFF;
+    uint32_t changeLogEnd = 0;           // next free log entry ("gfxsavedata")
+    uint32_t nextSpriteItem = 1;         // next free sprite item ("spriteSaveIndexMax")
+    uint32_t spriteListTails[9] = {};    // last item of each list, 0 empty ("spriteSaveIndex")
+    uint32_t nextRowIndex = 80;          // next free row value index ("vicCharDmaData")
     uint32_t charDmaHalf = 0;        // half and index of the current row
     uint32_t charDmaData = 0;
     uint32_t gfxDmaDataLine = 0;     // value index of the current line
@@ -206,7 +207,6 @@ public:
     const uint32_t* currentRow() const;
 
 private:
-    void applyLineRulesForWrite(uint32_t v, uint32_t lc, uint32_t now);
     void writeControl1(uint32_t v, uint32_t now, uint32_t lc);
     void writeRaster(uint32_t v);
     void writeInterruptLatch(uint32_t v);

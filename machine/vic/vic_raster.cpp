@@ -8,11 +8,11 @@ uint32_t VicII::rasterLineEvent() {
     uint32_t E = c64.eventcy;
     const uint32_t L = c64.cyclesLine;
     ScreenRecord& rec = record();
-    uint32_t* r = mos6566VIC;
+    uint32_t* r = regs;
 
     gfxCharIndex = viccharindex;
     vicSpriteIndexX = 0;
-    const uint32_t finished = rec.half[saveVicDataIndex].memSpriteActiveSave[vicRaster];
+    const uint32_t finished = rec.half[recordingHalf].lineSprites[vicRaster];
     if (finished) setupSpriteLine(finished);
     gfxLineFetched = 0;
 
@@ -37,7 +37,7 @@ uint32_t VicII::rasterLineEvent() {
             badLineCy = E + 11;
             beginDisplayState(E, E + 57);
         }
-        rec.half[saveVicDataIndex].memSpriteActiveSave[vicRaster] = spritedma;
+        rec.half[recordingHalf].lineSprites[vicRaster] = spritedma;
         if (spritedma) fetchSpriteData();
     }
 
@@ -51,7 +51,7 @@ uint32_t VicII::rasterLineEvent() {
 
 uint32_t VicII::borderEvent() {
     const uint32_t E = c64.eventcy;
-    const uint32_t d011 = mos6566VIC[VicControl1];
+    const uint32_t d011 = regs[VicControl1];
     uint32_t next;
     switch (vicRaster) {
     case 0x30:
@@ -98,7 +98,7 @@ uint32_t VicII::charEvent() {
     if (c64.waitDma) {
         // A write cycle cannot be stopped: the takeover waits for the next read.
         rowFetchCy = E + 2;
-        nochardma = 0;
+        noTakeoverPending = 0;
         c64.dmacy = E;
         updateEvents();
         return c64.chainNextEvent(E);
@@ -153,8 +153,8 @@ uint32_t VicII::vicDmaEvent() {
 
     if (k >= 11 && k <= 53) {
         c64.dmacy = spritedma ? c64.rastercy + B0 : idle;
-        if (nochardma == 1) return c64.chainNextEvent(E);
-        nochardma = 1;
+        if (noTakeoverPending == 1) return c64.chainNextEvent(E);
+        noTakeoverPending = 1;
         return stallUntil(c64.rastercy + 54);
     }
 

@@ -5,7 +5,7 @@
 #include "machine/c64.h"
 
 uint32_t VicII::readRegister(uint32_t reg) {
-    const uint32_t* r = mos6566VIC;
+    const uint32_t* r = regs;
     switch (reg) {
     case VicControl1: return ((vicRaster >> 1) & 0x80) | (r[VicControl1] & 0x7F);
     case VicRasterLine: return vicRaster & 0xFF;
@@ -15,14 +15,14 @@ uint32_t VicII::readRegister(uint32_t reg) {
     case VicInterruptEnable: return (r[VicInterruptEnable] | 0xF0) & 0xFF;
     case VicSpriteCollision: {
         const uint32_t v = r[VicSpriteCollision] & 0xFF;
-        mos6566VIC[VicSpriteCollision] = 0;
-        spriteirq4trg = 0;
+        regs[VicSpriteCollision] = 0;
+        spriteCollisionRaised = 0;
         return v;
     }
     case VicBackgroundCollision: {
         const uint32_t v = r[VicBackgroundCollision] & 0xFF;
-        mos6566VIC[VicBackgroundCollision] = 0;
-        spriteirq2trg = 0;
+        regs[VicBackgroundCollision] = 0;
+        backgroundCollisionRaised = 0;
         return v;
     }
     default:
@@ -35,14 +35,14 @@ uint32_t VicII::readRegister(uint32_t reg) {
 void VicII::setGfxMode(uint32_t mode) { gfxDmaMode = mode & 7; }
 
 void VicII::writeRaster(uint32_t v) {
-    vicRasterCompare = (mos6566VIC[VicControl1] & 0x80) * 2 + v;
-    mos6566VIC[VicRasterLine] = v;
+    vicRasterCompare = (regs[VicControl1] & 0x80) * 2 + v;
+    regs[VicRasterLine] = v;
 }
 
 void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
-    const uint32_t old = mos6566VIC[VicControl1];
+    const uint32_t old = regs[VicControl1];
     const uint32_t L = c64.cyclesLine;
-    uint32_t* r = mos6566VIC;
+    uint32_t* r = regs;
 
     if ((old ^ v) & 0x80) {
         vicRasterCompare = (v & 0x80) * 2 + r[VicRasterLine];
@@ -80,16 +80,16 @@ void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
         if ((vicRaster ^ v) & 7) {
             // The line is no bad line any more.
             rowFetchCy = badLineCy = idle;
-            nochardma = 1;
+            noTakeoverPending = 1;
         } else if (vicRaster >= 0x30 && vicRaster <= 0xF7 && lc != L - 1) {
             if (lc < 11) {
                 badLineCy = vicRasterCycle + 11;
-            } else if (lc <= 56 && nochardma == 1) {
+            } else if (lc <= 56 && noTakeoverPending == 1) {
                 if (lc < 53) {
                     // The takeover starts in the middle of the line.
                     c64.dmacy = now + 1;
                     rowFetchCy = now + 3;
-                    nochardma = 0;
+                    noTakeoverPending = 0;
                     c64.cpu.exception |= RequestLatchOpcode;
                 }
                 if (lc >= 13 && !vicgfxenable) viccharindexadd = lc < 53 ? 53 - lc : 0;
@@ -100,7 +100,7 @@ void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
 
     if ((old ^ v) & 0x60) {
         recordColumnsBefore(now);
-        setGfxMode(((mos6566VIC[VicControl2] & 0x10) + (v & 0x60)) >> 4);
+        setGfxMode(((regs[VicControl2] & 0x10) + (v & 0x60)) >> 4);
         logChange(now, changeModeBits, v & 0x60);
         if ((old ^ v) & 0x40) {
             vicIdleGfxAddr = vic16Kbase + ((v & 0x40) ? 0x39FF : 0x3FFF);
@@ -113,19 +113,19 @@ void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
 // No enabled source is latched any more: the chip lets go of its line (CIA1
 // may still hold it).
 void VicII::releaseInterrupt() {
-    mos6566VIC[VicInterruptLatch] &= 0x0F;
+    regs[VicInterruptLatch] &= 0x0F;
     interruptLine = 0;
     c64.updateIrqLine();
 }
 
 void VicII::writeInterruptLatch(uint32_t v) {
-    uint32_t* r = mos6566VIC;
+    uint32_t* r = regs;
     r[VicInterruptLatch] &= ~(v & 0x7F);
     if (!(r[VicInterruptLatch] & r[VicInterruptEnable])) releaseInterrupt();
 }
 
 void VicII::writeInterruptEnable(uint32_t v, uint32_t now) {
-    uint32_t* r = mos6566VIC;
+    uint32_t* r = regs;
     r[VicInterruptEnable] = v & 0x0F;
     if (r[VicInterruptEnable] & r[VicInterruptLatch]) raiseInterrupt(now);
     else releaseInterrupt();
@@ -137,7 +137,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
     const uint32_t lc = now - vicRasterCycle;
     const uint32_t L = c64.cyclesLine;
     const uint32_t B0 = sprite_b(0);
-    uint32_t* r = mos6566VIC;
+    uint32_t* r = regs;
     // Sprite attributes and colours show from a pixel inside the write's cycle,
     // from its end in the cycle 8 before the line end.
     const uint32_t attributeAt = lc == L - 8 ? now * 8 + 8 : now * 8 + 6;

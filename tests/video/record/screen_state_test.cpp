@@ -26,12 +26,12 @@ std::string tempPath(const char* name) {
 std::unique_ptr<ScreenRecord> recordedFrame() {
     auto rec = std::make_unique<ScreenRecord>();
     ScreenRecord::Half& h = rec->half[0];
-    h.mos6566VICcopy[0x11] = 0x1B;
-    h.mos6566VICcopy[0x16] = 0x08;
-    h.mos6566VICcopy[0x20] = 14;
-    h.mos6566VICcopy[0x21] = 6;
-    h.mos6566VICcopy[0x27] = 1;
-    h.mos6566VICcopy[0x00] = 90;
+    h.registersAtStart[0x11] = 0x1B;
+    h.registersAtStart[0x16] = 0x08;
+    h.registersAtStart[0x20] = 14;
+    h.registersAtStart[0x21] = 6;
+    h.registersAtStart[0x27] = 1;
+    h.registersAtStart[0x00] = 90;
     uint32_t at = 0;
     at = rec->appendChange(0, at, 0x33 * 63, changeVerticalBorder, 0);
     at = rec->appendChange(0, at, 0x33 * 63, changeIdleToDisplay, 0);
@@ -40,18 +40,18 @@ std::unique_ptr<ScreenRecord> recordedFrame() {
     at = rec->appendChange(0, at, 0xF1 * 63 + 20, changeBackground0, 3);
     rec->closeChangeLog(0, at);
     for (int c = 0; c < 40; c++) {
-        h.memVicCharDmaData[80 + c] = uint32_t(c * 3);
-        h.memVicCharDmaData[120 + c] = uint32_t(c & 15);
+        h.rowData[80 + c] = uint32_t(c * 3);
+        h.rowData[120 + c] = uint32_t(c & 15);
     }
     for (int l = 0; l < 312; l++) {
-        for (int c = 0; c < 40; c++) h.gfxDmaDataMem[l * 40 + c] = uint32_t((l * 7 + c * 13) & 0xFF);
+        for (int c = 0; c < 40; c++) h.gfxData[l * 40 + c] = uint32_t((l * 7 + c * 13) & 0xFF);
         if (l >= 0x60 && l < 0x75) {
-            h.memSpriteActiveSave[l] = 1;
-            h.spriteDmaDataMem[l * 8] = 0xF0F0F0;
+            h.lineSprites[l] = 1;
+            h.spriteData[l * 8] = 0xF0F0F0;
         }
     }
-    h.memSpriteSaveData[1] = {0x6A * 504 + 250, 0, spriteChangeXLow, 140};
-    h.spriteSaveIndexcopy[0] = 1;
+    h.spriteChanges[1] = {0x6A * 504 + 250, 0, spriteChangeXLow, 140};
+    h.spriteListHeads[0] = 1;
     return rec;
 }
 
@@ -159,8 +159,8 @@ const Corruption corruptions[] = {
     {"spriteCurrent", [](ScreenRecord& r) { r.spriteCurrent = 9; }},
     {"spriteCurrents", [](ScreenRecord& r) { r.spriteCurrents[3] = 12; }},
     {"spriteIndex", [](ScreenRecord& r) { r.spriteIndex[8] = 5120; }},
-    {"itemNext", [](ScreenRecord& r) { r.half[1].memSpriteSaveData[17].next = 99999; }},
-    {"listHead", [](ScreenRecord& r) { r.half[0].spriteSaveIndexcopy[2] = 6000; }},
+    {"itemNext", [](ScreenRecord& r) { r.half[1].spriteChanges[17].next = 99999; }},
+    {"listHead", [](ScreenRecord& r) { r.half[0].spriteListHeads[2] = 6000; }},
     {"timing", [](ScreenRecord& r) { r.cyclesLine = 70; }},
     {"spriteMode", [](ScreenRecord& r) { r.spriteGfxMode[1] = 9; }},
 };
@@ -182,10 +182,10 @@ TEST(ScreenState, OutOfRangeSectionIsRefusedAndLeavesAnEmptyRecord) {
             EXPECT_EQ(loaded->loadState(r), 0) << c.name;
         }
         for (const ScreenRecord::Half& h : loaded->half) {
-            EXPECT_EQ(h.memGfxSaveData[0].cycle, ScreenRecord::endOfLog) << c.name;
-            EXPECT_EQ(h.memSpriteSaveData[0].position, ScreenRecord::endOfList) << c.name;
-            for (uint32_t head : h.spriteSaveIndexcopy) EXPECT_EQ(head, 0u) << c.name;
-            EXPECT_EQ(h.mos6566VICcopy[0x11], 0u) << c.name;
+            EXPECT_EQ(h.changeLog[0].cycle, ScreenRecord::endOfLog) << c.name;
+            EXPECT_EQ(h.spriteChanges[0].position, ScreenRecord::endOfList) << c.name;
+            for (uint32_t head : h.spriteListHeads) EXPECT_EQ(head, 0u) << c.name;
+            EXPECT_EQ(h.registersAtStart[0x11], 0u) << c.name;
         }
         EXPECT_EQ(loaded->frameCounter, 0u) << c.name;
         EXPECT_EQ(loaded->cyclesLine, 63u) << c.name;
@@ -223,7 +223,7 @@ TEST(ScreenRecordBounds, FullChangeLogDropsAndKeepsItsEnd) {
     rec.closeChangeLog(0, at);
     EXPECT_EQ(at, uint32_t(ScreenRecord::changeLogEntries - 1));
     EXPECT_EQ(rec.droppedChanges, uint32_t(7000 - (ScreenRecord::changeLogEntries - 1)));
-    EXPECT_EQ(rec.half[0].memGfxSaveData[ScreenRecord::changeLogEntries - 1].cycle, ScreenRecord::endOfLog);
+    EXPECT_EQ(rec.half[0].changeLog[ScreenRecord::changeLogEntries - 1].cycle, ScreenRecord::endOfLog);
     for (int l = 0; l < 312; l++) rec.renderLine();
     EXPECT_GE(ScreenRecord::charRows, 201);
 }
