@@ -14,6 +14,10 @@
 // event choice reads. The machine owns the processor's takeover slot (dmacy,
 // rastercy), the processor with its IRQ input and the memory; the chip reaches
 // them through its C64&.
+//
+// Not emulated pixel by pixel: collisions are found once per line from the
+// recorded data, with the display mode and x scroll in force at the line end;
+// the light pen latch belongs to the input lines.
 #pragma once
 #include <cstdint>
 
