@@ -78,7 +78,7 @@ void raiseStop(C64& c64) {
 }
 
 uint32_t currentMap(const C64& c64) {
-    return c64.MapIndexTable[c64.mmuBank & 3][c64.mmuind & 0xFF];
+    return c64.MapIndexTable[c64.mmuBank & 3][c64.processorPort & 0xFF];
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ C64::C64() {
     c2n.stateChanged = 0;
 
     enableC1541 = 1;
-    enableParallell = 1;
+    enableParallelCable = 1;
     drive[0]->setParallelCable(1);
     setParallelCable(1);
     setDriveEmulation(1);
@@ -111,7 +111,7 @@ void C64::setDriveEmulation(int on) {
 }
 
 void C64::setParallelCable(int on) {
-    enableParallell = on;
+    enableParallelCable = on;
     ReadHandler readB = on ? cia2ReadPortBCable : cia2ReadPortB;
     ReadHandler readIcr = on ? cia2ReadIcrCable : cia2ReadIcr;
     memory.fetchHandlers[TagCia2Register + 1] = readB;

@@ -64,14 +64,14 @@ public:
     // Clamped to 1..4 (values come from C64.CFG and snapshots).
     void setDriveCount(int count);
     int getDriveEmulation() const { return enableC1541; }
-    int getParallelCable() const { return enableParallell; }
+    int getParallelCable() const { return enableParallelCable; }
     int getDriveCount() const { return c1541Nr; }
     int getSystemMode() const { return systemMode; }
     int getSystemFrequency() const { return int(systemFreq); }
     int getCyclesPerFrame() const { return int(cyclesFrame); }
     uint16_t getCurrentCycle() const { return uint16_t(cycle); }
     uint16_t getDriveCycle() const { return drive[0]->getCycle(); }
-    uint8_t getProcessorPort() const { return uint8_t(mmuind); }
+    uint8_t getProcessorPort() const { return uint8_t(processorPort); }
     CpuRegisters* getCpuRegisters(CpuRegisters* out) const;
     void setCpuRegisters(const CpuRegisters& in);
     int takeSoundSamples(int16_t* out) { return sid.takeSamples(out); }
@@ -109,15 +109,19 @@ public:
     void updateVicEvents();
     void updateCia1Events();
     void updateCia2Events();
-    void scheduleVicEvent(uint32_t time, EventType type);
     void scheduleInterruptCheck(uint32_t countdown) { exceptioncy = eventcy - countdown + 1; }
     uint32_t resyncFromCpu(uint32_t countdown);
     // The tail of every event handler: next event chosen; when another is due
     // in the same cycle it runs at once; else the cycles to it.
     uint32_t chainNextEvent(uint32_t handledAt);
-    // The frame wrap at cycle a (called by the raster-line event); returns
-    // the same instant as a cycle of the new frame.
+    // The frame end at cycle a, asked for by the raster-line event: the frame
+    // is counted, the scheduler wraps and the drives catch up to the new
+    // frame; returns the same instant as a cycle of the new frame.
     uint32_t endOfFrame(uint32_t a);
+    // The scheduler's part of the frame end: every pending time, the SID and
+    // the VIC-II's record move to the new frame (a itself when a is not past
+    // the frame yet).
+    uint32_t wrapFrame(uint32_t a);
     static uint32_t dispatchEventInWriteCycle(C64& machine);
     static uint32_t stopEvent(C64& machine);
     static uint32_t exceptionEvent(C64& machine);
@@ -189,13 +193,16 @@ public:
     uint32_t* const colorRamCells = memory.colorRam;
     uint32_t* const romCells = memory.rom;
 
-    // --- interrupt sources, SID time ---
-    uint32_t irqvic = 0;
+    // --- IRQ line, SID time ---
+    // The processor's IRQ input is the OR of its sources, the VIC-II and
+    // CIA1; whoever changes one of their lines recomputes it here.
+    void updateIrqLine() { cpu.irq = vic.interruptLine | cia1.interruptLine; }
     uint32_t sidCy = 0;                 // cycle up to which the SID has run
     uint32_t mos6581SID[32] = {};
 
     // --- processor port ---
-    uint32_t mmuind = 0x17;             // the port as read at $0001; map index
+    // The port as read at $0001, and the map index ("mmuind").
+    uint32_t processorPort = 0x17;
     int32_t mmuBank = 3;                // memory mode: EXROM + 2 x GAME
     uint32_t mos6510ddr = 0;
     uint32_t mos6510in = 0x17;
@@ -203,7 +210,7 @@ public:
 
     // --- drive link switches ---
     int32_t enableC1541 = 1;
-    int32_t enableParallell = 1;
+    int32_t enableParallelCable = 1;    // "enableParallell"
 
     // --- ROM traps ---
     // A trap whose handler has run waits for the re-fetch of its own address:
@@ -240,8 +247,13 @@ public:
     MachineSettings settings;
 
 private:
+    // event_scheduler.cpp
+    // With drive emulation on, every drive runs up to the machine's cycle.
+    void catchUpDrives(uint32_t toCycle);
+    // system_mode.cpp
     void reset(bool hard);
     void fillResetPattern();
+    // c64.cpp
     void installDriveHandlers();
     void installHandlerTables();
 };

@@ -4,33 +4,9 @@
 #include "machine/c64.h"
 #include "machine/sid_glue.h"
 
-namespace {
-
-// Earliest of a group: a later candidate wins only when earlier ("<"), or
-// also on a tie ("<=") where the tie order says so.
-inline void earlier(uint32_t& t, EventType& k, uint32_t time, EventType type) {
-    if (time < t) {
-        t = time;
-        k = type;
-    }
-}
-inline void notLater(uint32_t& t, EventType& k, uint32_t time, EventType type) {
-    if (time <= t) {
-        t = time;
-        k = type;
-    }
-}
-
-inline void rebase(uint32_t& slot, uint32_t frame, uint32_t idle) {
-    if (slot != idle && slot >= frame)
-        slot -= frame;
-}
-
-}  // namespace
-
 void C64::nextEvent() {
-    uint32_t t = viccy;
-    EventType k = vicdata;
+    uint32_t t = vic.groupCy;
+    EventType k = vic.groupType;
     if (incy < t) {
         t = incy;
         k = indata;
@@ -69,25 +45,16 @@ void C64::nextEvent() {
 void C64::updateInputEvents() {
     uint32_t t = input.lightPency;
     EventType k = EventType::LightPen;
-    notLater(t, k, c2n.tapecy, EventType::Tape);
-    earlier(t, k, input.restoreCy, EventType::Restore);
-    notLater(t, k, input.joystickCy, EventType::Joystick);
-    notLater(t, k, input.keyboardCy, EventType::Keyboard);
+    notLaterSlot(t, k, c2n.tapecy, EventType::Tape);
+    earlierSlot(t, k, input.restoreCy, EventType::Restore);
+    notLaterSlot(t, k, input.joystickCy, EventType::Joystick);
+    notLaterSlot(t, k, input.keyboardCy, EventType::Keyboard);
     incy = t;
     indata = k;
 }
 
 void C64::updateVicEvents() {
-    uint32_t t = vicGfxReadcy;
-    EventType k = EventType::VicGfxRead;
-    earlier(t, k, vicCharIndexcy, EventType::VicCharIndex);
-    earlier(t, k, vicCharcy, EventType::VicChar);
-    earlier(t, k, vicDmacy, EventType::VicDma);
-    earlier(t, k, vicSpriteOncy, EventType::VicSpriteOn);
-    earlier(t, k, vicSpriteIndexcy, EventType::VicSpriteIndex);
-    earlier(t, k, vicBordercy, EventType::VicBorder);
-    viccy = t;
-    vicdata = k;
+    vic.updateEvents();
 }
 
 void C64::updateCia1Events() {
@@ -96,20 +63,6 @@ void C64::updateCia1Events() {
 
 void C64::updateCia2Events() {
     cia2.updateEvents();
-}
-
-void C64::scheduleVicEvent(uint32_t time, EventType type) {
-    if (type == vicdata) {
-        if (time <= viccy)
-            viccy = time;
-        else
-            updateVicEvents();
-    } else if (time == viccy) {
-        updateVicEvents();
-    } else if (time < viccy) {
-        viccy = time;
-        vicdata = type;
-    }
 }
 
 uint32_t C64::resyncFromCpu(uint32_t countdown) {
@@ -182,36 +135,42 @@ uint32_t C64::runUntil(uint32_t target) {
     nextEvent();
     uint32_t left = cpu.run(eventcy - cycle);
     cycle = eventcy - left;
-    if (enableC1541) {
-        for (C1541* d : drive) {
-            if (d)
-                d->runUntil(int(cycle), int(frameCounter));
-        }
-    }
+    catchUpDrives(cycle);
     return cycle;
 }
 
+void C64::catchUpDrives(uint32_t toCycle) {
+    if (enableC1541) {
+        for (C1541* d : drive) {
+            if (d)
+                d->runUntil(int(toCycle), int(frameCounter));
+        }
+    }
+}
+
 uint32_t C64::endOfFrame(uint32_t a) {
+    frameCounter++;
+    const uint32_t now = wrapFrame(a);
+    catchUpDrives(now);
+    return now;
+}
+
+uint32_t C64::wrapFrame(uint32_t a) {
     if (a < cyclesFrame || a == 0xFFFFFFFF)
         return a;
     uint32_t f = cyclesFrame;
     a -= f;
     rastercy = uint16_t(a - a % cyclesLine);
-    rebase(dmacy, f, idleEvent);
-    rebase(stopcy, f, idleEvent);
-    rebase(exceptioncy, f, idleEvent);
-    rebase(vicCharcy, f, idleEvent);
-    rebase(vicBordercy, f, idleEvent);
-    rebase(vicGfxReadcy, f, idleEvent);
-    rebase(vicSpriteIndexcy, f, idleEvent);
+    rebaseSlot(dmacy, f, idleEvent);
+    rebaseSlot(stopcy, f, idleEvent);
+    rebaseSlot(exceptioncy, f, idleEvent);
+    vic.rebaseFrame(f);
     cia1.rebaseFrame(f);
     cia2.rebaseFrame(f);
     input.rebaseFrame(f);
     reu.rebaseFrame(f);
     c2n.rebaseFrame(int(f));
     input.frameEnd(f);
-    vicDmacy = idleEvent;
-    vicCharIndexcy = idleEvent;
     clockSidTo(*this, f);
     sidCy = 0;
     vic.frameWrap(a);

@@ -4,6 +4,9 @@
 // handler, which does the work, moves its slot and returns the cycles to the
 // following event. Slots are grouped (input, VIC-II, CIA1, CIA2) with a cached
 // minimum per group, so a handler recomputes only its own group.
+// The VIC-II, the CIAs, the input lines and the REU keep their slots and
+// group minima themselves; the machine's event choice (C64::nextEvent) reads
+// the minima.
 //
 // Times are unsigned and compared unsigned; 0xFFFF is idle (0xFFFFFFFF for the
 // four CIA timer-underflow slots). At the frame end every pending time is
@@ -56,10 +59,31 @@ using EventHandler = uint32_t (*)(C64& machine);
 constexpr uint32_t idleEvent = 0xFFFF;
 constexpr uint32_t idleTimerEvent = 0xFFFFFFFF;
 
+// The steps of a group minimum: a later candidate takes the minimum only when
+// earlier, or (notLaterSlot) also on a tie, where the group's tie order says so.
+template <typename Type>
+inline void earlierSlot(uint32_t& t, Type& k, uint32_t time, Type type) {
+    if (time < t) {
+        t = time;
+        k = type;
+    }
+}
+template <typename Type>
+inline void notLaterSlot(uint32_t& t, Type& k, uint32_t time, Type type) {
+    if (time <= t) {
+        t = time;
+        k = type;
+    }
+}
+
+// At the frame end a pending slot moves back by the frame's cycles.
+inline void rebaseSlot(uint32_t& slot, uint32_t frame, uint32_t idle) {
+    if (slot != idle && slot >= frame)
+        slot -= frame;
+}
+
 // The scheduler's own slots and the frame clock; the C64 derives from it so
-// every chip reaches them by their plain names (c64.eventcy, c64.cycle). The
-// CIAs, the input lines and the REU keep their slots themselves; the machine's
-// event choice (C64::nextEvent) reads their group minima.
+// every chip reaches them by their plain names (c64.eventcy, c64.cycle).
 struct EventScheduler {
     // The current cycle while the processor runs with this countdown.
     uint32_t currentCycle(uint32_t countdown) const { return eventcy - countdown; }
@@ -74,16 +98,6 @@ struct EventScheduler {
     // input group minimum (slots: the C2N's tapecy and the InputLines')
     uint32_t incy = idleEvent;
     EventType indata = EventType::LightPen;
-    // VIC-II group: minimum and slots
-    uint32_t viccy = idleEvent;
-    EventType vicdata = EventType::VicGfxRead;
-    uint32_t vicSpriteOncy = idleEvent;
-    uint32_t vicSpriteIndexcy = idleEvent;
-    uint32_t vicCharcy = idleEvent;
-    uint32_t vicBordercy = idleEvent;
-    uint32_t vicDmacy = idleEvent;
-    uint32_t vicCharIndexcy = idleEvent;
-    uint32_t vicGfxReadcy = idleEvent;
 
     EventHandler currentEventHandler = nullptr;
     EventHandler eventHandlerTable[eventTypeCount] = {};

@@ -63,11 +63,11 @@ bool InputLines::latchLightPen(uint32_t t) {
     int32_t line = static_cast<int32_t>(machine.cyclesLine);
     int32_t c = static_cast<int32_t>(t - vic.vicRasterCycle);
     if (c < 12) c += line;
-    vic.mos6566VIC[0x13] = static_cast<uint32_t>(((c - 12) % line) * 4) & 0xFF;
-    vic.mos6566VIC[0x14] = vic.vicRaster & 0xFF;
-    vic.mos6566VIC[0x19] |= 0x08;
+    vic.regs[VicLightPenX] = static_cast<uint32_t>(((c - 12) % line) * 4) & 0xFF;
+    vic.regs[VicLightPenY] = vic.vicRaster & 0xFF;
+    vic.regs[VicInterruptLatch] |= 0x08;
     lightPenEnable = 0;         // one latch per frame
-    if (!(vic.mos6566VIC[0x19] & vic.mos6566VIC[0x1A])) return false;
+    if (!(vic.regs[VicInterruptLatch] & vic.regs[VicInterruptEnable])) return false;
     vic.raiseInterrupt(t);
     return true;
 }
@@ -76,8 +76,8 @@ bool InputLines::latchLightPen(uint32_t t) {
 // position that wanders with the previous one.
 void InputLines::frameEnd(uint32_t cyclesFrame) {
     if (!((keyReadPortB & joystick1) & 0x10)) {
-        const uint32_t* r = machine.vic.mos6566VIC;
-        lightPency = (r[0x13] * 1234 + r[0x14] * 56) % cyclesFrame;
+        const uint32_t* r = machine.vic.regs;
+        lightPency = (r[VicLightPenX] * 1234 + r[VicLightPenY] * 56) % cyclesFrame;
     }
     lightPenEnable = 1;
 }

@@ -125,14 +125,13 @@ void C64::buildTagMaps() {
 
 void C64::setMemoryMode(int mode) {
     mmuBank = mode & 3;
-    memory.currentMap = MemoryConfigTable[mmuBank][mmuind & 0xFF];
-    vic.ultimax = mmuBank == 1;
+    memory.currentMap = MemoryConfigTable[mmuBank][processorPort & 0xFF];
 }
 
 void C64::updateCassetteSense() {
     mos6510in = (mos6510in & ~0x10u) | (c2n.isPlayPressed() ? 0u : 0x10u);
-    mmuind = (((mmuind & 0xC8) | mos6510in) & ~mos6510ddr & 0xFF) | (mos6510out & mos6510ddr);
-    memory.currentMap = MemoryConfigTable[mmuBank][mmuind & 0xFF];
+    processorPort = (((processorPort & 0xC8) | mos6510in) & ~mos6510ddr & 0xFF) | (mos6510out & mos6510ddr);
+    memory.currentMap = MemoryConfigTable[mmuBank][processorPort & 0xFF];
 }
 
 uint32_t C64::vicBusByte(uint32_t now) {
@@ -147,26 +146,26 @@ uint32_t C64::readPortDdr(C64& c64, uint32_t) {
 }
 
 uint32_t C64::readPortData(C64& c64, uint32_t) {
-    return c64.mmuind;
+    return c64.processorPort;
 }
 
 // $0000 (DDR) and $0001 (data): the address is in the processor's writeAddress.
 uint32_t C64::writePort(C64& c64, uint32_t value, uint32_t countdown) {
     uint32_t address = c64.cpu.writeAddress & 0xFFFF;
-    uint32_t old = c64.mmuind;
+    uint32_t old = c64.processorPort;
     if (address == 0)
         c64.mos6510ddr = value & 0xFF;
     else
         c64.mos6510out = value & 0xFF;
-    c64.mmuind = (((old & 0xC8) | c64.mos6510in) & ~c64.mos6510ddr & 0xFF) |
+    c64.processorPort = (((old & 0xC8) | c64.mos6510in) & ~c64.mos6510ddr & 0xFF) |
                  (c64.mos6510out & c64.mos6510ddr);
-    c64.memory.currentMap = c64.MemoryConfigTable[c64.mmuBank][c64.mmuind];
+    c64.memory.currentMap = c64.MemoryConfigTable[c64.mmuBank][c64.processorPort];
     uint32_t now = c64.eventcy - countdown;
-    uint32_t changed = old ^ c64.mmuind;
+    uint32_t changed = old ^ c64.processorPort;
     if (changed & 0x20)
-        c64.c2n.setMotor((c64.mmuind & 0x20) == 0);
+        c64.c2n.setMotor((c64.processorPort & 0x20) == 0);
     if (changed & 0x08)
-        c64.c2n.recordEdge(int(c64.mmuind & 8), int(now), int(c64.frameCounter));
+        c64.c2n.recordEdge(int(c64.processorPort & 8), int(now), int(c64.frameCounter));
     c64.cpu.parkedCountdown = countdown;
     // The cell under the port gets what the VIC-II puts on the bus meanwhile.
     c64.ramCells[address] = c64.vicBusByte(now);
@@ -179,7 +178,7 @@ uint32_t C64::readWrap(C64& c64, uint32_t address) {
     if (a == 0)
         return c64.mos6510ddr;
     if (a == 1)
-        return c64.mmuind;
+        return c64.processorPort;
     return c64.ramCells[a];
 }
 

@@ -36,7 +36,7 @@ uint32_t C64::writeVicRegisters(uint32_t address, uint32_t count, const uint8_t*
     for (uint32_t i = 0; i < count; i++) {
         uint32_t a = address + i;
         if (a >= 0xD000 && a < 0xD400)
-            vic.mos6566VIC[a & 0x3F] = bytes[i];
+            vic.regs[a & 0x3F] = bytes[i];
     }
     return count;
 }

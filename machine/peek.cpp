@@ -7,12 +7,16 @@
 #include "machine/handler_timing.h"
 #include "machine/reu/reu.h"
 
+namespace {
+constexpr uint32_t vicTag(uint32_t reg) { return uint32_t(TagVicRegister) + reg; }
+}  // namespace
+
 uint32_t peekIo(C64& c64, uint32_t tag, uint32_t address) {
     address &= 0xFFFF;
     switch (tag) {
-    case 0x9E: return c64.vic.mos6566VIC[0x1E] & 0xFF;
-    case 0x9F: return c64.vic.mos6566VIC[0x1F] & 0xFF;
-    case 0xAE:
+    case vicTag(VicSpriteCollision): return c64.vic.regs[VicSpriteCollision] & 0xFF;
+    case vicTag(VicBackgroundCollision): return c64.vic.regs[VicBackgroundCollision] & 0xFF;
+    case vicTag(VicSprite7Color):
     case TagWrap: return 0;
     case TagIo1:
         if (Cartridge::isEnabled(c64)) return Cartridge::peekIo1(c64, address) & 0xFF;
@@ -31,7 +35,7 @@ uint32_t peekIo(C64& c64, uint32_t tag, uint32_t address) {
     case 0xE1: return cia2PeekPortB(c64);
     case TagCartridgeRom: return Cartridge::peekRom(c64, address) & 0xFF;
     case TagBreakpoint: {
-        int map = c64.MapIndexTable[c64.mmuBank & 3][c64.mmuind & 0xFF];
+        int map = c64.MapIndexTable[c64.mmuBank & 3][c64.processorPort & 0xFF];
         int t = c64.breakpoints.savedTag(address, map);
         if (t < 0) return 0;
         if (t == TagRam) return c64.ramCells[address] & 0xFF;

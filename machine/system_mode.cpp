@@ -105,8 +105,7 @@ void C64::reset(bool hard) {
     vic.reset();
 
     mmuBank = 3;
-    vic.ultimax = 0;
-    mmuind = 0x17;
+    processorPort = 0x17;
     memory.currentMap = MemoryConfigTable[3][0x17];
     ramCells[0] = ramCells[1] = 0;
     mos6510ddr = 0;
@@ -120,11 +119,10 @@ void C64::reset(bool hard) {
 
     cpu.requests = RequestReset;
     cpu.mode = 0;
-    cpu.irq = 0;
+    updateIrqLine();
     cpu.nmi = 0;
     cpu.irqUnmasked = 0;
     cpu.nmiArmed = 1;
-    irqvic = 0;
 
     std::memset(mos6581SID, 0, sizeof mos6581SID);
     sidCy = 0;

@@ -28,7 +28,7 @@ uint32_t Cia6526::readIcr() {
     interruptLine = 0;
     CPU6510& cpu = machine.cpu;
     if (chip == 0) {
-        cpu.irq = machine.irqvic;
+        machine.updateIrqLine();
     } else if (!machine.input.nmirestore) {
         cpu.nmiArmed = 1;      // RESTORE may still hold the line
     }
@@ -62,7 +62,7 @@ void Cia6526::assertOutput(uint32_t now) {
     interruptLine = 1;
     CPU6510& cpu = machine.cpu;
     if (chip == 0) {
-        cpu.irq = 1;
+        machine.updateIrqLine();
         if (cpu.irqUnmasked) machine.exceptioncy = now + 1;
     } else if (cpu.nmiArmed) {
         cpu.nmi = 1;

@@ -142,7 +142,7 @@ int Reu::restoreState(int on, int storedSize, int32_t storedState, const uint8_t
 uint32_t reuRead(C64& c64, uint32_t address) {
     Reu& reu = c64.reu;
     address &= 0xFFFF;
-    if (address == ff00) return (c64.mmuind & 2) ? c64.romCells[ff00] & 0xFF : c64.ramCells[ff00] & 0xFF;
+    if (address == ff00) return (c64.processorPort & 2) ? c64.romCells[ff00] & 0xFF : c64.ramCells[ff00] & 0xFF;
     if (reu.state != ReuIdle) return c64.vicBusByte(readCycle(c64));
     uint32_t r = address & 0x1F;
     if (r == 0) {
@@ -156,7 +156,7 @@ uint32_t reuRead(C64& c64, uint32_t address) {
 uint32_t reuPeek(const C64& c64, uint32_t address) {
     const Reu& reu = c64.reu;
     address &= 0xFFFF;
-    if (address == ff00) return (c64.mmuind & 2) ? c64.romCells[ff00] & 0xFF : c64.ramCells[ff00] & 0xFF;
+    if (address == ff00) return (c64.processorPort & 2) ? c64.romCells[ff00] & 0xFF : c64.ramCells[ff00] & 0xFF;
     if (reu.state != ReuIdle) return const_cast<C64&>(c64).vicBusByte(c64.cycle);
     uint32_t r = address & 0x1F;
     switch (r) {

@@ -21,7 +21,7 @@ uint32_t doubled(uint32_t byte) {
 }  // namespace
 
 void VicII::collisionPixels(uint32_t mask) {
-    const uint32_t* data = &record().half[saveVicDataIndex].spriteDmaDataMem[spriteDmaDataLine];
+    const uint32_t* data = &record().half[recordingHalf].spriteData[spriteDmaDataLine];
     for (int n = 0; n < 8; n++) {
         if (!(mask & (1u << n))) continue;
         uint32_t w = data[n] & 0xFFFFFF;
@@ -29,8 +29,8 @@ void VicII::collisionPixels(uint32_t mask) {
         const int32_t S = spriteStart[n];
         if (T - 24 < S && S <= T) w |= 0xFFFF00u >> (T - S);
         if (T < S && S < T + 16) w |= (0xFFFF00u << (S - T)) & 0xFFFFFF;
-        if ((mos6566VIC[0x1C] >> n) & 1) w |= ((w >> 1) & 0x555555) | ((w << 1) & 0xAAAAAA);
-        if ((mos6566VIC[0x1D] >> n) & 1) {
+        if ((regs[VicSpriteMulticolor] >> n) & 1) w |= ((w >> 1) & 0x555555) | ((w << 1) & 0xAAAAAA);
+        if ((regs[VicSpriteExpandX] >> n) & 1) {
             spritepixels[n][0] = doubled(w >> 16) << 16 | doubled((w >> 8) & 0xFF);
             spritepixels[n][1] = doubled(w & 0xFF) << 16;
             spriteLen[n] = 48;
@@ -44,7 +44,7 @@ void VicII::collisionPixels(uint32_t mask) {
 
 uint32_t VicII::foregroundByte(int32_t column) {
     if (column < 0 || column > 39) return 0;
-    const uint32_t g = record().half[saveVicDataIndex].gfxDmaDataMem[gfxDmaDataLine + uint32_t(column)] & 0xFF;
+    const uint32_t g = record().half[recordingHalf].gfxData[gfxDmaDataLine + uint32_t(column)] & 0xFF;
     switch (gfxDmaMode & 7) {
     case 1: return (currentRow()[40 + column] & 15) >= 8 ? multicolourPair(g) : g;
     case 3: return multicolourPair(g);
@@ -97,10 +97,10 @@ void VicII::checkSpriteSpriteCollisions(uint32_t mask) {
             if (row(first) & (row(second) >> dist)) hits |= (1u << i) | (1u << j);
         }
     }
-    mos6566VIC[0x1E] |= hits;
-    if (!spriteirq4trg && mos6566VIC[0x1E]) {
-        mos6566VIC[0x19] |= 4;
-        spriteirq4trg = 1;
-        if (mos6566VIC[0x19] & mos6566VIC[0x1A]) raiseInterrupt(c64.eventcy);
+    regs[VicSpriteCollision] |= hits;
+    if (!spriteCollisionRaised && regs[VicSpriteCollision]) {
+        regs[VicInterruptLatch] |= 4;
+        spriteCollisionRaised = 1;
+        if (regs[VicInterruptLatch] & regs[VicInterruptEnable]) raiseInterrupt(c64.eventcy);
     }
 }

@@ -22,7 +22,7 @@ uint32_t VicII::bankRamByte(uint32_t offset) const {
 void VicII::charDma(uint32_t s) {
     ScreenRecord& rec = record();
     logChange(vicRasterCycle + s + 2, changeNextRow, 0);
-    uint32_t P = vicCharDmaData;
+    uint32_t P = nextRowIndex;
     if (P + ScreenRecord::rowValues > uint32_t(ScreenRecord::charValues)) {
         // A frame with more rows than the half holds keeps refetching its last.
         rec.droppedRows++;
@@ -30,7 +30,7 @@ void VicII::charDma(uint32_t s) {
     }
     uint32_t previous[ScreenRecord::rowValues];
     std::memcpy(previous, currentRow(), sizeof previous);
-    uint32_t* row = &rec.half[saveVicDataIndex].memVicCharDmaData[P];
+    uint32_t* row = &rec.half[recordingHalf].rowData[P];
     const uint32_t* colours = c64.colorRamCells;
     const uint32_t bus = c64.cpu.lastReadData & 15;
     auto fresh = [&](int c) {
@@ -67,9 +67,9 @@ void VicII::charDma(uint32_t s) {
             else keep(c);
         }
     }
-    charDmaHalf = saveVicDataIndex;
+    charDmaHalf = recordingHalf;
     charDmaData = P;
-    vicCharDmaData = P + ScreenRecord::rowValues;
+    nextRowIndex = P + ScreenRecord::rowValues;
 }
 
 void VicII::renderGraphicsColumns(int32_t upTo) {
@@ -82,7 +82,7 @@ void VicII::renderGraphicsColumns(int32_t upTo) {
     gfxLineFetched = 1;
     const uint32_t mode = gfxDmaMode & 7;
     if (mode >= 5) return;  // invalid modes fetch nothing that is shown
-    uint32_t* out = &record().half[saveVicDataIndex].gfxDmaDataMem[gfxDmaDataLine];
+    uint32_t* out = &record().half[recordingHalf].gfxData[gfxDmaDataLine];
     const uint32_t* codes = currentRow();
     const uint32_t rc = gfxDmaRow & 7;
     for (int32_t col = start; col < upTo; col++) {
@@ -104,7 +104,7 @@ void VicII::beginDisplayState(uint32_t now, uint32_t rowEndAt) {
     if (vicgfxenable) return;
     vicgfxenable = 1;
     logChange(now, changeIdleToDisplay, 0);
-    c64.vicCharIndexcy = rowEndAt;
+    rowEndCy = rowEndAt;
 }
 
 uint32_t VicII::charIndexEvent() {
@@ -114,18 +114,18 @@ uint32_t VicII::charIndexEvent() {
     if (gfxDmaRow == 7) {
         viccharindex = (viccharindex + viccharindexadd) & 0x3FF;
         viccharindexadd = 40;
-        if (!((vicRaster ^ mos6566VIC[0x11]) & 7) && vicRaster >= 0x30 && vicRaster <= 0xF7) {
+        if (!((vicRaster ^ regs[VicControl1]) & 7) && vicRaster >= 0x30 && vicRaster <= 0xF7) {
             gfxDmaRow = 0;
-            c64.vicCharIndexcy = E + c64.cyclesLine;
+            rowEndCy = E + c64.cyclesLine;
         } else {
             logChange(E, changeDisplayToIdle, 0);
             vicgfxenable = 0;
-            c64.vicCharIndexcy = idle;
+            rowEndCy = idle;
         }
     } else {
         gfxDmaRow++;
-        c64.vicCharIndexcy = E + c64.cyclesLine;
+        rowEndCy = E + c64.cyclesLine;
     }
-    c64.updateVicEvents();
+    updateEvents();
     return c64.chainNextEvent(E);
 }

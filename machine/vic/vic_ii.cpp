@@ -1,7 +1,8 @@
 // The VIC-II's life cycle and the pieces the other VIC-II files share: the
 // reset, the system-mode tables, the frame wrap with the hand-over of the
-// recorded half, the interrupt line, the bounded record appends, the bus
-// takeover that runs the stolen cycles' events, and the bus byte per cycle.
+// recorded half, the interrupt line, the event group, the bounded record
+// appends, the bus takeover that runs the stolen cycles' events, and the bus
+// byte per cycle.
 #include <cstring>
 
 #include "machine/c64.h"
@@ -23,7 +24,7 @@ VicII::VicII(C64& machine) : c64(machine) {
 ScreenRecord& VicII::record() { return c64.screenRecord; }
 
 const uint32_t* VicII::currentRow() const {
-    return &c64.screenRecord.half[charDmaHalf & 1].memVicCharDmaData[charDmaData];
+    return &c64.screenRecord.half[charDmaHalf & 1].rowData[charDmaData];
 }
 
 uint32_t VicII::sprite_b(int n) const {
@@ -38,14 +39,14 @@ void VicII::setSystemMode() {
 }
 
 void VicII::reset() {
-    std::memset(mos6566VIC, 0, sizeof mos6566VIC);
+    std::memset(regs, 0, sizeof regs);
     vicRaster = vicRasterCycle = vicRasterCompare = 0;
     vicBlank = 1;
     vicMiddleBorder = 1;
     vicgfxenable = 0;
     vicIdleGfxAddr = 0x3FFF;
     vicGfxScrollOffset = 0;
-    nochardma = 1;
+    noTakeoverPending = 1;
     spritedma = 0;
     gfxDmaMode = 0;
     vic16Kbase = 0;
@@ -70,25 +71,26 @@ void VicII::reset() {
     spriteValid = 0;
     spriteSprSprNextPos = 0;
     spriteSprSprPossible = 1;
-    spriteirq2trg = spriteirq4trg = 0;
+    backgroundCollisionRaised = spriteCollisionRaised = 0;
 
-    saveVicDataIndex = 0;
-    lastVicFrame = 0xFFFFFFFF;
-    gfxsavedata = 0;
-    spriteSaveIndexMax = 1;
-    for (uint32_t& i : spriteSaveIndex) i = 0;
-    vicCharDmaData = ScreenRecord::rowValues;
+    recordingHalf = 0;
+    lastHandOverFrame = 0xFFFFFFFF;
+    changeLogEnd = 0;
+    nextSpriteItem = 1;
+    for (uint32_t& i : spriteListTails) i = 0;
+    nextRowIndex = ScreenRecord::rowValues;
     charDmaHalf = 0;
     charDmaData = 0;
     gfxDmaDataLine = 0;
     spriteDmaDataLine = 0;
+    interruptLine = 0;
     record().resetHalves();
     record().reset();
 
-    c64.vicGfxReadcy = c64.cyclesLine;
-    c64.vicBordercy = 0x30 * c64.cyclesLine;
-    c64.vicCharcy = c64.vicDmacy = c64.vicCharIndexcy = idle;
-    c64.vicSpriteOncy = c64.vicSpriteIndexcy = idle;
+    rasterLineCy = c64.cyclesLine;
+    borderCy = 0x30 * c64.cyclesLine;
+    badLineCy = rowFetchCy = rowEndCy = idle;
+    spriteOnCy = spriteCounterCy = idle;
     c64.rastercy = 0;
     c64.dmacy = 11;
     findNextSpriteStart(0);
@@ -100,30 +102,30 @@ void VicII::frameWrap(uint32_t a) {
     viccharindexadd = 40;
     vicgfxenable = 0;
     gfxDmaRow = 7;
-    rec.closeChangeLog(int(saveVicDataIndex), gfxsavedata);
+    rec.closeChangeLog(int(recordingHalf), changeLogEnd);
 
     const uint32_t rendered = uint32_t(rec.framesRendered());
-    if (rendered != lastVicFrame) {
-        lastVicFrame = rendered;
-        rec.setNextHalf(int(saveVicDataIndex));
-        saveVicDataIndex ^= 1;
+    if (rendered != lastHandOverFrame) {
+        lastHandOverFrame = rendered;
+        rec.setNextHalf(int(recordingHalf));
+        recordingHalf ^= 1;
     }
 
-    ScreenRecord::Half& h = rec.half[saveVicDataIndex];
-    h.saveVicMiddleBorder = vicMiddleBorder;
-    mos6566VIC[63] = c64.ramCells[vicIdleGfxAddr & 0xFFFF] & 0xFF;
-    std::memcpy(h.mos6566VICcopy, mos6566VIC, sizeof mos6566VIC);
-    gfxsavedata = 0;
-    h.memGfxSaveData[0].cycle = ScreenRecord::endOfLog;
-    spriteSaveIndexMax = 1;
-    for (int i = 0; i < 9; i++) spriteSaveIndex[i] = h.spriteSaveIndexcopy[i] = 0;
+    ScreenRecord::Half& h = rec.half[recordingHalf];
+    h.middleBorderAtStart = vicMiddleBorder;
+    regs[VicIdleByte] = c64.ramCells[vicIdleGfxAddr & 0xFFFF] & 0xFF;
+    std::memcpy(h.registersAtStart, regs, sizeof regs);
+    changeLogEnd = 0;
+    h.changeLog[0].cycle = ScreenRecord::endOfLog;
+    nextSpriteItem = 1;
+    for (int i = 0; i < 9; i++) spriteListTails[i] = h.spriteListHeads[i] = 0;
     // The row in progress becomes row 0 of the new half.
     uint32_t row[ScreenRecord::rowValues];
     std::memcpy(row, currentRow(), sizeof row);
-    std::memcpy(h.memVicCharDmaData, row, sizeof row);
-    charDmaHalf = saveVicDataIndex;
+    std::memcpy(h.rowData, row, sizeof row);
+    charDmaHalf = recordingHalf;
     charDmaData = 0;
-    vicCharDmaData = ScreenRecord::rowValues;
+    nextRowIndex = ScreenRecord::rowValues;
     gfxDmaDataLine = 0;
     spriteDmaDataLine = 0;
 
@@ -132,28 +134,62 @@ void VicII::frameWrap(uint32_t a) {
 }
 
 void VicII::raiseInterrupt(uint32_t now) {
-    mos6566VIC[0x19] |= 0x80;
-    c64.irqvic = 1;
-    c64.cpu.irq = 1;
+    regs[VicInterruptLatch] |= 0x80;
+    interruptLine = 1;
+    c64.updateIrqLine();
     if (c64.cpu.irqUnmasked) c64.exceptioncy = now + 1;
 }
 
+void VicII::updateEvents() {
+    uint32_t t = rasterLineCy;
+    EventType k = EventType::VicGfxRead;
+    earlierSlot(t, k, rowEndCy, EventType::VicCharIndex);
+    earlierSlot(t, k, badLineCy, EventType::VicChar);
+    earlierSlot(t, k, rowFetchCy, EventType::VicDma);
+    earlierSlot(t, k, spriteOnCy, EventType::VicSpriteOn);
+    earlierSlot(t, k, spriteCounterCy, EventType::VicSpriteIndex);
+    earlierSlot(t, k, borderCy, EventType::VicBorder);
+    groupCy = t;
+    groupType = k;
+}
+
+void VicII::scheduleEvent(uint32_t time, EventType type) {
+    if (type == groupType) {
+        if (time <= groupCy) groupCy = time;
+        else updateEvents();
+    } else if (time == groupCy) {
+        updateEvents();
+    } else if (time < groupCy) {
+        groupCy = time;
+        groupType = type;
+    }
+}
+
+void VicII::rebaseFrame(uint32_t f) {
+    rebaseSlot(badLineCy, f, idle);
+    rebaseSlot(borderCy, f, idle);
+    rebaseSlot(rasterLineCy, f, idle);
+    rebaseSlot(spriteCounterCy, f, idle);
+    rowFetchCy = idle;
+    rowEndCy = idle;
+}
+
 void VicII::logChange(uint32_t cycle, uint32_t kind, uint32_t value) {
-    gfxsavedata = record().appendChange(int(saveVicDataIndex), gfxsavedata, cycle, kind, value);
+    changeLogEnd = record().appendChange(int(recordingHalf), changeLogEnd, cycle, kind, value);
 }
 
 void VicII::addSpriteItem(int list, uint32_t position, uint32_t kind, uint32_t value) {
     ScreenRecord& rec = record();
-    if (spriteSaveIndexMax >= uint32_t(ScreenRecord::spriteItems)) {
+    if (nextSpriteItem >= uint32_t(ScreenRecord::spriteItems)) {
         rec.droppedItems++;
         return;
     }
-    ScreenRecord::Half& h = rec.half[saveVicDataIndex];
-    const uint32_t i = spriteSaveIndexMax++;
-    h.memSpriteSaveData[i] = {position & 0xFFFFFF, 0, kind, value};
-    if (spriteSaveIndex[list]) h.memSpriteSaveData[spriteSaveIndex[list]].next = i;
-    else h.spriteSaveIndexcopy[list] = i;
-    spriteSaveIndex[list] = i;
+    ScreenRecord::Half& h = rec.half[recordingHalf];
+    const uint32_t i = nextSpriteItem++;
+    h.spriteChanges[i] = {position & 0xFFFFFF, 0, kind, value};
+    if (spriteListTails[list]) h.spriteChanges[spriteListTails[list]].next = i;
+    else h.spriteListHeads[list] = i;
+    spriteListTails[list] = i;
 }
 
 uint32_t VicII::finishEvent(uint32_t now) { return c64.chainNextEvent(now); }
@@ -217,7 +253,7 @@ uint32_t VicII::busByte(uint32_t lineCycle) {
     case busRefresh: return bankRamByte(0x3F00 + ((0xFF - 5 * vicRaster - busFetchArg[lineCycle]) & 0xFF));
     case busDisplay: {
         const uint32_t c = lineCycle - 15;
-        if (!vicgfxenable) return bankRamByte((mos6566VIC[0x11] & 0x40) ? 0x39FF : 0x3FFF);
+        if (!vicgfxenable) return bankRamByte((regs[VicControl1] & 0x40) ? 0x39FF : 0x3FFF);
         const uint32_t rc = gfxDmaRow & 7;
         const uint32_t code = currentRow()[c] & 0xFF;
         switch (gfxDmaMode & 6) {
@@ -234,7 +270,7 @@ uint32_t VicII::busByte(uint32_t lineCycle) {
 void VicII::setBank(uint32_t base16k, uint32_t now) {
     recordColumnsBefore(now);
     vic16Kbase = base16k & 0xC000;
-    vicIdleGfxAddr = vic16Kbase + ((mos6566VIC[0x11] & 0x40) ? 0x39FF : 0x3FFF);
+    vicIdleGfxAddr = vic16Kbase + ((regs[VicControl1] & 0x40) ? 0x39FF : 0x3FFF);
     logChange(now + 1, changeIdleByte, c64.ramCells[vicIdleGfxAddr] & 0xFF);
 }
 

@@ -9,10 +9,15 @@
 // machine's scheduler, and a bus takeover runs the events of the stolen
 // cycles while the processor stands still.
 //
-// The machine owns the scheduler (event slots vicCharcy ... vicGfxReadcy,
-// dmacy, rastercy, the VIC group minimum), the processor and its interrupt
-// lines, and the memory; this class keeps the chip's registers, counters and
-// record cursors, and reaches the machine through its C64&.
+// The chip keeps its registers, counters, record cursors, its interrupt line
+// and its seven event slots with their group minimum, which the machine's
+// event choice reads. The machine owns the processor's takeover slot (dmacy,
+// rastercy), the processor with its IRQ input and the memory; the chip reaches
+// them through its C64&.
+//
+// Not emulated pixel by pixel: collisions are found once per line from the
+// recorded data, with the display mode and x scroll in force at the line end;
+// the light pen latch belongs to the input lines.
 #pragma once
 #include <cstdint>
 
@@ -21,6 +26,21 @@
 
 class C64;
 class ScreenRecord;
+
+// Register numbers, offsets from $D000. Sprite n's x is VicSprite0X + 2n, its
+// y VicSprite0Y + 2n, its colour VicSprite0Color + n.
+enum VicRegister : uint32_t {
+    VicSprite0X = 0x00, VicSprite0Y = 0x01, VicSpriteXHigh = 0x10, VicControl1 = 0x11,
+    VicRasterLine = 0x12, VicLightPenX = 0x13, VicLightPenY = 0x14, VicSpriteEnable = 0x15,
+    VicControl2 = 0x16, VicSpriteExpandY = 0x17, VicMemoryPointers = 0x18, VicInterruptLatch = 0x19,
+    VicInterruptEnable = 0x1A, VicSpritePriority = 0x1B, VicSpriteMulticolor = 0x1C,
+    VicSpriteExpandX = 0x1D, VicSpriteCollision = 0x1E, VicBackgroundCollision = 0x1F,
+    VicBorderColor = 0x20, VicBackground0 = 0x21, VicBackground1 = 0x22, VicBackground2 = 0x23,
+    VicBackground3 = 0x24, VicSpriteMulti0 = 0x25, VicSpriteMulti1 = 0x26, VicSprite0Color = 0x27,
+    VicSprite7Color = 0x2E,
+    VicRegisterCount = 0x2F,    // $D02F-$D03F hold no register
+    VicIdleByte = 0x3F,         // slot 63: the idle-state byte, for the record
+};
 
 class VicII {
 public:
@@ -39,6 +59,14 @@ public:
     void frameWrap(uint32_t a);
     // Raise the VIC-II interrupt at cycle now (latch bit 7, line, check now + 1).
     void raiseInterrupt(uint32_t now);
+    // The event group: groupCy/groupType from the seven slots.
+    void updateEvents();
+    // The slot of type has moved to time: the group minimum follows, in full
+    // only when the minimum's own slot moved later or a tie needs the order.
+    void scheduleEvent(uint32_t time, EventType type);
+    // Frame end: the pending slots move back a frame; the row fetch and the
+    // row end of the old frame are dropped (the sprite start is searched anew).
+    void rebaseFrame(uint32_t cyclesFrame);
     // Append a change-log entry to the recording half (bounded).
     void logChange(uint32_t cycle, uint32_t kind, uint32_t value);
     // Append a sprite change item to list 0-7 (a sprite's) or 8 (shared).
@@ -100,8 +128,21 @@ public:
 
     C64& c64;
 
+    // ---- event slots (cycles of this frame, idle when 0xFFFF; state tags noted) ----
+    uint32_t rasterLineCy = idle;     // next raster line step ("vicGfxReadcy")
+    uint32_t borderCy = idle;         // next border or display-window line ("vicBordercy")
+    uint32_t badLineCy = idle;        // bad-line takeover at line cycle 11 ("vicCharcy")
+    uint32_t rowFetchCy = idle;       // row fetch of a takeover begun late ("vicDmacy")
+    uint32_t rowEndCy = idle;         // row end at line cycle 57 ("vicCharIndexcy")
+    uint32_t spriteOnCy = idle;       // the next sprite start ("vicSpriteOncy")
+    uint32_t spriteCounterCy = idle;  // the sprite counters' step ("vicSpriteIndexcy")
+    uint32_t groupCy = idle;          // earliest of the seven ("viccy")
+    EventType groupType = EventType::VicGfxRead;  // its type ("vicdata")
+    // 1 while the chip holds the processor's IRQ line ("irqvic").
+    uint32_t interruptLine = 0;
+
     // ---- registers and derived fields (state-file names unless noted) ----
-    uint32_t mos6566VIC[64] = {};
+    uint32_t regs[64] = {};          // VicRegister ("mos6566VIC")
     uint32_t vicRaster = 0;
     uint32_t vicRasterCycle = 0;
     uint32_t vicRasterCompare = 0;
@@ -110,7 +151,8 @@ public:
     uint32_t vicgfxenable = 0;
     uint32_t vicIdleGfxAddr = 0x3FFF;
     int32_t vicGfxScrollOffset = 0;
-    uint32_t nochardma = 1;
+    // 1 while no bad-line takeover waits for the processor to stop ("nochardma").
+    uint32_t noTakeoverPending = 1;
     uint32_t spritedma = 0;
     uint32_t gfxDmaMode = 0;
     uint32_t vic16Kbase = 0;
@@ -118,9 +160,6 @@ public:
     uint32_t charBase = 0;
     // ($D018 & 0xF0) << 6: video-matrix base (state tag "viccharbase").
     uint32_t matrixBase = 0;
-    // 1 in the Ultimax memory mode (set by the machine with the memory mode);
-    // the fetches themselves follow the machine's memory mode.
-    uint32_t ultimax = 0;
 
     // ---- fetch counters ----
     uint32_t viccharindex = 0;       // VCBASE
@@ -143,16 +182,19 @@ public:
     uint32_t spriteValid = 0;
     int32_t spriteSprSprNextPos = 0;
     int32_t spriteSprSprPossible = 1;
-    int32_t spriteirq2trg = 0;
-    int32_t spriteirq4trg = 0;
+    // The collision raised its latch bit since its register was last read:
+    // sprite-background, bit 1 ("spriteirq2trg"); sprite-sprite, bit 2 ("spriteirq4trg").
+    int32_t backgroundCollisionRaised = 0;
+    int32_t spriteCollisionRaised = 0;
 
     // ---- record cursors (indexes into ScreenRecord halves) ----
-    uint32_t saveVicDataIndex = 0;   // recording half
-    uint32_t lastVicFrame = 0xFFFFFFFF;
-    uint32_t gfxsavedata = 0;        // next free log entry
-    uint32_t spriteSaveIndexMax = 1; // next free sprite item
-    uint32_t spriteSaveIndex[9] = {};// last item of each list (0 = empty)
-    uint32_t vicCharDmaData = 80;    // next free row value index
+    uint32_t recordingHalf = 0;          // "saveVicDataIndex"
+    // The renderer's frame count at the last hand-over ("lastVicFrame").
+    uint32_t lastHandOverFrame = 0xFFFFFFFF;
+    uint32_t changeLogEnd = 0;           // next free log entry ("gfxsavedata")
+    uint32_t nextSpriteItem = 1;         // next free sprite item ("spriteSaveIndexMax")
+    uint32_t spriteListTails[9] = {};    // last item of each list, 0 empty ("spriteSaveIndex")
+    uint32_t nextRowIndex = 80;          // next free row value index ("vicCharDmaData")
     uint32_t charDmaHalf = 0;        // half and index of the current row
     uint32_t charDmaData = 0;
     uint32_t gfxDmaDataLine = 0;     // value index of the current line
@@ -169,11 +211,11 @@ public:
     const uint32_t* currentRow() const;
 
 private:
-    void applyLineRulesForWrite(uint32_t v, uint32_t lc, uint32_t now);
     void writeControl1(uint32_t v, uint32_t now, uint32_t lc);
     void writeRaster(uint32_t v);
     void writeInterruptLatch(uint32_t v);
     void writeInterruptEnable(uint32_t v, uint32_t now);
+    void releaseInterrupt();
     void setGfxMode(uint32_t mode);
     // Absolute request time of the first sprite >= from that fetches, for the
     // chain whose sprite 0 request lies in the line starting at chainLine.

@@ -8,61 +8,57 @@ uint32_t VicII::rasterLineEvent() {
     uint32_t E = c64.eventcy;
     const uint32_t L = c64.cyclesLine;
     ScreenRecord& rec = record();
-    uint32_t* r = mos6566VIC;
+    uint32_t* r = regs;
 
     gfxCharIndex = viccharindex;
     vicSpriteIndexX = 0;
-    const uint32_t finished = rec.half[saveVicDataIndex].memSpriteActiveSave[vicRaster];
+    const uint32_t finished = rec.half[recordingHalf].lineSprites[vicRaster];
     if (finished) setupSpriteLine(finished);
     gfxLineFetched = 0;
 
     if (E == 1) {
         // The step after the frame wrap: line 0 begins one cycle late.
-        c64.vicGfxReadcy += L - 1;
+        rasterLineCy += L - 1;
         vicRaster = 0;
     } else {
         vicRaster++;
         vicRasterCycle += L;
-        c64.vicGfxReadcy += L;
+        rasterLineCy += L;
         if (gfxDmaDataLine + 80 <= uint32_t(ScreenRecord::gfxValues)) gfxDmaDataLine += 40;
         if (spriteDmaDataLine + 16 <= uint32_t(ScreenRecord::spriteWords)) spriteDmaDataLine += 8;
         if (vicRaster >= c64.linesFrame) {
-            c64.frameCounter++;
-            c64.vicGfxReadcy = E + 1;
+            rasterLineCy = E + 1;
             vicRaster = c64.linesFrame - 1;
             vicRasterCycle = 0;
             E = c64.endOfFrame(E);
-            if (c64.enableC1541)
-                for (C1541* d : c64.drive)
-                    if (d) d->runUntil(int(E), int(c64.frameCounter));
         }
 
-        if (!vicBlank && !((vicRaster ^ r[0x11]) & 7) && vicRaster >= 0x30 && vicRaster <= 0xF7) {
-            c64.vicCharcy = E + 11;
+        if (!vicBlank && !((vicRaster ^ r[VicControl1]) & 7) && vicRaster >= 0x30 && vicRaster <= 0xF7) {
+            badLineCy = E + 11;
             beginDisplayState(E, E + 57);
         }
-        rec.half[saveVicDataIndex].memSpriteActiveSave[vicRaster] = spritedma;
+        rec.half[recordingHalf].lineSprites[vicRaster] = spritedma;
         if (spritedma) fetchSpriteData();
     }
 
     if (vicRaster == vicRasterCompare && E != 0) {
-        r[0x19] |= 1;
-        if (r[0x19] & r[0x1A]) raiseInterrupt(E);
+        r[VicInterruptLatch] |= 1;
+        if (r[VicInterruptLatch] & r[VicInterruptEnable]) raiseInterrupt(E);
     }
-    c64.updateVicEvents();
+    updateEvents();
     return c64.chainNextEvent(E);
 }
 
 uint32_t VicII::borderEvent() {
     const uint32_t E = c64.eventcy;
-    const uint32_t d011 = mos6566VIC[0x11];
+    const uint32_t d011 = regs[VicControl1];
     uint32_t next;
     switch (vicRaster) {
     case 0x30:
         if (d011 & 0x10) {
             vicBlank = 0;
             if (!(d011 & 7)) {
-                c64.vicCharcy = E + 11;
+                badLineCy = E + 11;
                 beginDisplayState(E, E + 57);
             }
         }
@@ -86,28 +82,28 @@ uint32_t VicII::borderEvent() {
         break;
     default:
         vicBlank = 1;
-        c64.vicCharcy = idle;
-        c64.vicBordercy = c64.cyclesFrame + lineStart[0x30];
-        c64.updateVicEvents();
+        badLineCy = idle;
+        borderCy = c64.cyclesFrame + lineStart[0x30];
+        updateEvents();
         return c64.chainNextEvent(E);
     }
-    c64.vicBordercy = vicRasterCycle + (next - vicRaster) * c64.cyclesLine;
-    c64.updateVicEvents();
+    borderCy = vicRasterCycle + (next - vicRaster) * c64.cyclesLine;
+    updateEvents();
     return c64.chainNextEvent(E);
 }
 
 uint32_t VicII::charEvent() {
     const uint32_t E = c64.eventcy;
-    c64.vicCharcy = idle;
+    badLineCy = idle;
     if (c64.waitDma) {
         // A write cycle cannot be stopped: the takeover waits for the next read.
-        c64.vicDmacy = E + 2;
-        nochardma = 0;
+        rowFetchCy = E + 2;
+        noTakeoverPending = 0;
         c64.dmacy = E;
-        c64.updateVicEvents();
+        updateEvents();
         return c64.chainNextEvent(E);
     }
-    c64.updateVicEvents();
+    updateEvents();
     uint32_t fetchAt = E + 2;
     const uint32_t shift = runEventsBefore(fetchAt);
     charDma(fetchAt - vicRasterCycle - 2);
@@ -118,8 +114,8 @@ uint32_t VicII::charEvent() {
 uint32_t VicII::charDmaEvent() {
     const uint32_t E = c64.eventcy;
     charDma(E - vicRasterCycle - 2);
-    c64.vicDmacy = idle;
-    c64.updateVicEvents();
+    rowFetchCy = idle;
+    updateEvents();
     return c64.chainNextEvent(E);
 }
 
@@ -157,8 +153,8 @@ uint32_t VicII::vicDmaEvent() {
 
     if (k >= 11 && k <= 53) {
         c64.dmacy = spritedma ? c64.rastercy + B0 : idle;
-        if (nochardma == 1) return c64.chainNextEvent(E);
-        nochardma = 1;
+        if (noTakeoverPending == 1) return c64.chainNextEvent(E);
+        noTakeoverPending = 1;
         return stallUntil(c64.rastercy + 54);
     }
 

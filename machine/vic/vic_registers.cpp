@@ -5,29 +5,29 @@
 #include "machine/c64.h"
 
 uint32_t VicII::readRegister(uint32_t reg) {
-    const uint32_t* r = mos6566VIC;
+    const uint32_t* r = regs;
     switch (reg) {
-    case 0x11: return ((vicRaster >> 1) & 0x80) | (r[0x11] & 0x7F);
-    case 0x12: return vicRaster & 0xFF;
-    case 0x16: return (r[0x16] | 0xC0) & 0xFF;
-    case 0x18: return (r[0x18] | 0x01) & 0xFF;
-    case 0x19: return (r[0x19] | 0x70) & 0xFF;
-    case 0x1A: return (r[0x1A] | 0xF0) & 0xFF;
-    case 0x1E: {
-        const uint32_t v = r[0x1E] & 0xFF;
-        mos6566VIC[0x1E] = 0;
-        spriteirq4trg = 0;
+    case VicControl1: return ((vicRaster >> 1) & 0x80) | (r[VicControl1] & 0x7F);
+    case VicRasterLine: return vicRaster & 0xFF;
+    case VicControl2: return (r[VicControl2] | 0xC0) & 0xFF;
+    case VicMemoryPointers: return (r[VicMemoryPointers] | 0x01) & 0xFF;
+    case VicInterruptLatch: return (r[VicInterruptLatch] | 0x70) & 0xFF;
+    case VicInterruptEnable: return (r[VicInterruptEnable] | 0xF0) & 0xFF;
+    case VicSpriteCollision: {
+        const uint32_t v = r[VicSpriteCollision] & 0xFF;
+        regs[VicSpriteCollision] = 0;
+        spriteCollisionRaised = 0;
         return v;
     }
-    case 0x1F: {
-        const uint32_t v = r[0x1F] & 0xFF;
-        mos6566VIC[0x1F] = 0;
-        spriteirq2trg = 0;
+    case VicBackgroundCollision: {
+        const uint32_t v = r[VicBackgroundCollision] & 0xFF;
+        regs[VicBackgroundCollision] = 0;
+        backgroundCollisionRaised = 0;
         return v;
     }
     default:
-        if (reg >= 0x2F) return 0xFF;
-        if (reg >= 0x20) return (r[reg] | 0xF0) & 0xFF;
+        if (reg >= VicRegisterCount) return 0xFF;
+        if (reg >= VicBorderColor) return (r[reg] | 0xF0) & 0xFF;
         return r[reg] & 0xFF;
     }
 }
@@ -35,20 +35,20 @@ uint32_t VicII::readRegister(uint32_t reg) {
 void VicII::setGfxMode(uint32_t mode) { gfxDmaMode = mode & 7; }
 
 void VicII::writeRaster(uint32_t v) {
-    vicRasterCompare = (mos6566VIC[0x11] & 0x80) * 2 + v;
-    mos6566VIC[0x12] = v;
+    vicRasterCompare = (regs[VicControl1] & 0x80) * 2 + v;
+    regs[VicRasterLine] = v;
 }
 
 void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
-    const uint32_t old = mos6566VIC[0x11];
+    const uint32_t old = regs[VicControl1];
     const uint32_t L = c64.cyclesLine;
-    uint32_t* r = mos6566VIC;
+    uint32_t* r = regs;
 
     if ((old ^ v) & 0x80) {
-        vicRasterCompare = (v & 0x80) * 2 + r[0x12];
+        vicRasterCompare = (v & 0x80) * 2 + r[VicRasterLine];
         if (vicRaster == vicRasterCompare) {
-            r[0x19] |= 1;
-            if (r[0x19] & r[0x1A]) raiseInterrupt(now);
+            r[VicInterruptLatch] |= 1;
+            if (r[VicInterruptLatch] & r[VicInterruptEnable]) raiseInterrupt(now);
         }
     }
 
@@ -79,17 +79,17 @@ void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
     if (!vicBlank) {
         if ((vicRaster ^ v) & 7) {
             // The line is no bad line any more.
-            c64.vicDmacy = c64.vicCharcy = idle;
-            nochardma = 1;
+            rowFetchCy = badLineCy = idle;
+            noTakeoverPending = 1;
         } else if (vicRaster >= 0x30 && vicRaster <= 0xF7 && lc != L - 1) {
             if (lc < 11) {
-                c64.vicCharcy = vicRasterCycle + 11;
-            } else if (lc <= 56 && nochardma == 1) {
+                badLineCy = vicRasterCycle + 11;
+            } else if (lc <= 56 && noTakeoverPending == 1) {
                 if (lc < 53) {
                     // The takeover starts in the middle of the line.
                     c64.dmacy = now + 1;
-                    c64.vicDmacy = now + 3;
-                    nochardma = 0;
+                    rowFetchCy = now + 3;
+                    noTakeoverPending = 0;
                     c64.cpu.requests |= RequestLatchOpcode;
                 }
                 if (lc >= 13 && !vicgfxenable) viccharindexadd = lc < 53 ? 53 - lc : 0;
@@ -100,39 +100,35 @@ void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
 
     if ((old ^ v) & 0x60) {
         recordColumnsBefore(now);
-        setGfxMode(((mos6566VIC[0x16] & 0x10) + (v & 0x60)) >> 4);
+        setGfxMode(((regs[VicControl2] & 0x10) + (v & 0x60)) >> 4);
         logChange(now, changeModeBits, v & 0x60);
         if ((old ^ v) & 0x40) {
             vicIdleGfxAddr = vic16Kbase + ((v & 0x40) ? 0x39FF : 0x3FFF);
             logChange(now + 1, changeIdleByte, c64.ramCells[vicIdleGfxAddr] & 0xFF);
         }
     }
-    r[0x11] = v;
+    r[VicControl1] = v;
+}
+
+// No enabled source is latched any more: the chip lets go of its line (CIA1
+// may still hold it).
+void VicII::releaseInterrupt() {
+    regs[VicInterruptLatch] &= 0x0F;
+    interruptLine = 0;
+    c64.updateIrqLine();
 }
 
 void VicII::writeInterruptLatch(uint32_t v) {
-    uint32_t* r = mos6566VIC;
-    r[0x19] &= ~(v & 0x7F);
-    if (!(r[0x19] & r[0x1A])) {
-        r[0x19] &= 0x0F;
-        c64.irqvic = 0;
-        c64.cpu.irq = c64.cia1.interruptLine;
-    }
+    uint32_t* r = regs;
+    r[VicInterruptLatch] &= ~(v & 0x7F);
+    if (!(r[VicInterruptLatch] & r[VicInterruptEnable])) releaseInterrupt();
 }
 
 void VicII::writeInterruptEnable(uint32_t v, uint32_t now) {
-    uint32_t* r = mos6566VIC;
-    r[0x1A] = v & 0x0F;
-    if (r[0x1A] & r[0x19]) {
-        r[0x19] |= 0x80;
-        c64.irqvic = 1;
-        c64.cpu.irq = 1;
-        if (c64.cpu.irqUnmasked) c64.exceptioncy = now + 1;
-    } else {
-        r[0x19] &= 0x0F;
-        c64.irqvic = 0;
-        c64.cpu.irq = c64.cia1.interruptLine;
-    }
+    uint32_t* r = regs;
+    r[VicInterruptEnable] = v & 0x0F;
+    if (r[VicInterruptEnable] & r[VicInterruptLatch]) raiseInterrupt(now);
+    else releaseInterrupt();
 }
 
 uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
@@ -141,7 +137,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
     const uint32_t lc = now - vicRasterCycle;
     const uint32_t L = c64.cyclesLine;
     const uint32_t B0 = sprite_b(0);
-    uint32_t* r = mos6566VIC;
+    uint32_t* r = regs;
     // Sprite attributes and colours show from a pixel inside the write's cycle,
     // from its end in the cycle 8 before the line end.
     const uint32_t attributeAt = lc == L - 8 ? now * 8 + 8 : now * 8 + 6;
@@ -151,7 +147,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
         return c64.eventcy - now;
     };
 
-    if (reg < 0x10) {
+    if (reg < VicSpriteXHigh) {
         const int n = int(reg >> 1);
         r[reg] = v;
         if (!(reg & 1)) {
@@ -160,92 +156,92 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
             return left;
         }
         updateSpriteStart(vicRaster + (lc >= B0 ? 1 : 0), 1u << n, v);
-        c64.scheduleVicEvent(c64.vicSpriteOncy, EventType::VicSpriteOn);
+        scheduleEvent(spriteOnCy, EventType::VicSpriteOn);
         return reschedule();
     }
     switch (reg) {
-    case 0x10:
+    case VicSpriteXHigh:
         r[reg] = v;
         addSpriteItem(8, now * 8 + 8, spriteChangeXHigh, v);
         spriteValid = 0;
         return left;
-    case 0x11:
+    case VicControl1:
         writeControl1(v, now, lc);
-        c64.updateVicEvents();
+        updateEvents();
         return reschedule();
-    case 0x12:
-        if (v == r[0x12]) return left;
+    case VicRasterLine:
+        if (v == r[VicRasterLine]) return left;
         writeRaster(v);
         if (vicRaster == vicRasterCompare) {
-            r[0x19] |= 1;
-            if (r[0x19] & r[0x1A]) {
+            r[VicInterruptLatch] |= 1;
+            if (r[VicInterruptLatch] & r[VicInterruptEnable]) {
                 raiseInterrupt(now);
                 if (c64.cpu.irqUnmasked) return reschedule();
             }
         }
         return left;
-    case 0x15:
+    case VicSpriteEnable:
         r[reg] = v;
         findNextSpriteStart(vicRaster + (lc >= B0 ? 1 : 0));
-        c64.updateVicEvents();
+        updateEvents();
         return reschedule();
-    case 0x16:
+    case VicControl2:
         logChange(now, changeControl2, v);
-        if ((r[0x16] ^ v) & 0x10) {
+        if ((r[VicControl2] ^ v) & 0x10) {
             recordColumnsBefore(now);
-            setGfxMode(((r[0x11] & 0x60) + (v & 0x10)) >> 4);
+            setGfxMode(((r[VicControl1] & 0x60) + (v & 0x10)) >> 4);
         }
-        r[0x16] = v;
+        r[VicControl2] = v;
         vicGfxScrollOffset = int32_t(v & 7);
         return left;
-    case 0x17:
+    case VicSpriteExpandY:
         updateSpriteCounters(int32_t(lc));
-        r[0x17] = v;
+        r[VicSpriteExpandY] = v;
         spriteIndexNext |= ~v & 0xFF;
         return left;
-    case 0x18:
-        if ((r[0x18] ^ v) & 0x0E) {
+    case VicMemoryPointers:
+        if ((r[VicMemoryPointers] ^ v) & 0x0E) {
             recordColumnsBefore(now);
             charBase = (v & 0x0E) << 10;
         }
-        r[0x18] = v;
+        r[VicMemoryPointers] = v;
         matrixBase = (v & 0xF0) << 6;
         return left;
-    case 0x19:
+    case VicInterruptLatch:
         writeInterruptLatch(v);
         return left;
-    case 0x1A:
+    case VicInterruptEnable:
         writeInterruptEnable(v, now);
-        if ((r[0x1A] & r[0x19]) && c64.cpu.irqUnmasked) return reschedule();
+        if ((r[VicInterruptEnable] & r[VicInterruptLatch]) && c64.cpu.irqUnmasked) return reschedule();
         return left;
-    case 0x1B:
-    case 0x1C:
-    case 0x1D:
+    case VicSpritePriority:
+    case VicSpriteMulticolor:
+    case VicSpriteExpandX:
         r[reg] = v;
-        addSpriteItem(8, attributeAt, spriteChangePriority + (reg - 0x1B), v);
+        addSpriteItem(8, attributeAt, spriteChangePriority + (reg - VicSpritePriority), v);
         return left;
-    case 0x20:
-    case 0x21:
+    case VicBorderColor:
+    case VicBackground0:
         if (v != r[reg]) {
             r[reg] = v;
-            logChange(now, reg == 0x20 ? changeBorderColor : changeBackground0, v & 15);
+            logChange(now, reg == VicBorderColor ? changeBorderColor : changeBackground0, v & 15);
         }
         return left;
-    case 0x22:
-    case 0x23:
-    case 0x24:
+    case VicBackground1:
+    case VicBackground2:
+    case VicBackground3:
         r[reg] = v;
-        logChange(now, changeBackground1 + (reg - 0x22), v & 15);
+        logChange(now, changeBackground1 + (reg - VicBackground1), v & 15);
         return left;
-    case 0x25:
-    case 0x26:
+    case VicSpriteMulti0:
+    case VicSpriteMulti1:
         r[reg] = v;
-        addSpriteItem(8, colourAt, spriteChangeMulti0 + (reg - 0x25), v & 15);
+        addSpriteItem(8, colourAt, spriteChangeMulti0 + (reg - VicSpriteMulti0), v & 15);
         return left;
     default:
-        if (reg >= 0x27 && reg <= 0x2E) {
+        if (reg >= VicSprite0Color && reg <= VicSprite7Color) {
             r[reg] = v;
-            addSpriteItem(int(reg - 0x27), colourAt, spriteChangeColor + (reg - 0x27), v & 15);
+            addSpriteItem(int(reg - VicSprite0Color), colourAt, spriteChangeColor + (reg - VicSprite0Color), v & 15);
         }
         // $D013/$D014 (light pen), $D01E/$D01F and $D02F-$D03F ignore writes.
         return left;

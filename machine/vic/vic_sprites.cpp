@@ -42,15 +42,15 @@ void VicII::updateSpriteCounters(int32_t x) {
             }
         }
     }
-    if (from < B0 && x >= B0) spriteIndexNext ^= spritedma & mos6566VIC[0x17] & 0xFF;
+    if (from < B0 && x >= B0) spriteIndexNext ^= spritedma & regs[VicSpriteExpandY] & 0xFF;
     vicSpriteIndexX = x;
 }
 
 uint32_t VicII::vicSpriteIndexEvent() {
     const uint32_t E = c64.eventcy;
     updateSpriteCounters(int32_t(E - vicRasterCycle));
-    c64.vicSpriteIndexcy = spritedma ? E + c64.cyclesLine : idle;
-    c64.updateVicEvents();
+    spriteCounterCy = spritedma ? E + c64.cyclesLine : idle;
+    updateEvents();
     return c64.chainNextEvent(E);
 }
 
@@ -66,8 +66,8 @@ uint32_t VicII::spriteOnEvent() {
     // The index step of this cycle runs at once: it clears the flip-flop of a
     // starting y-expanded sprite.
     updateSpriteCounters(int32_t(E - vicRasterCycle));
-    c64.vicSpriteIndexcy = spritedma ? E + c64.cyclesLine : idle;
-    c64.updateVicEvents();
+    spriteCounterCy = spritedma ? E + c64.cyclesLine : idle;
+    updateEvents();
     return c64.chainNextEvent(E);
 }
 
@@ -75,11 +75,11 @@ void VicII::findNextSpriteStart(uint32_t from) {
     const uint32_t lines = c64.linesFrame;
     uint32_t lowest = lines;
     uint32_t mask = 0;
-    const uint32_t enabled = mos6566VIC[0x15] & 0xFF;
+    const uint32_t enabled = regs[VicSpriteEnable] & 0xFF;
     for (int n = 0; n < 8; n++) {
         const uint32_t b = 1u << n;
         if (!(enabled & b)) continue;
-        const uint32_t y = mos6566VIC[1 + 2 * n] & 0xFF;
+        const uint32_t y = regs[VicSprite0Y + 2 * n] & 0xFF;
         const uint32_t line = y >= from ? y : y + 256;
         if (line < from || line >= lines) continue;
         if (line < lowest) {
@@ -91,11 +91,11 @@ void VicII::findNextSpriteStart(uint32_t from) {
     }
     vicSpriteLowest = lowest;
     vicSpriteOndata = lowest < lines ? mask : 0;
-    c64.vicSpriteOncy = lowest < lines ? lineStart[lowest] + sprite_b(0) : idle;
+    spriteOnCy = lowest < lines ? lineStart[lowest] + sprite_b(0) : idle;
 }
 
 void VicII::updateSpriteStart(uint32_t from, uint32_t bit, uint32_t y) {
-    if (!(mos6566VIC[0x15] & bit)) return;
+    if (!(regs[VicSpriteEnable] & bit)) return;
     y &= 0xFF;
     const uint32_t line = y >= from ? y : y + 256;
     if (line >= from && line <= vicSpriteLowest && line < c64.linesFrame) {
@@ -105,7 +105,7 @@ void VicII::updateSpriteStart(uint32_t from, uint32_t bit, uint32_t y) {
             vicSpriteLowest = line;
             vicSpriteOndata = bit;
         }
-        c64.vicSpriteOncy = lineStart[line] + sprite_b(0);
+        spriteOnCy = lineStart[line] + sprite_b(0);
         return;
     }
     vicSpriteOndata &= ~bit;
@@ -113,7 +113,7 @@ void VicII::updateSpriteStart(uint32_t from, uint32_t bit, uint32_t y) {
 }
 
 void VicII::fetchSpriteData() {
-    uint32_t* out = &record().half[saveVicDataIndex].spriteDmaDataMem[spriteDmaDataLine];
+    uint32_t* out = &record().half[recordingHalf].spriteData[spriteDmaDataLine];
     for (int n = 0; n < 8; n++) {
         if (!(spritedma & (1u << n))) continue;
         const uint32_t block = bankRamByte(matrixBase + 0x3F8 + uint32_t(n)) * 64;
@@ -138,7 +138,7 @@ void VicII::setupSpriteLine(uint32_t mask) {
     for (int n = 0; n < 8; n++) {
         const uint32_t b = 1u << n;
         if (!(mask & b) || (spriteValid & b)) continue;
-        const uint32_t x = (((mos6566VIC[0x10] >> n) & 1) << 8) | (mos6566VIC[2 * n] & 0xFF);
+        const uint32_t x = (((regs[VicSpriteXHigh] >> n) & 1) << 8) | (regs[VicSprite0X + 2 * n] & 0xFF);
         spriteStart[n] = ScreenRecord::spriteXMap[x];
         spriteValid |= b;
         spriteSprSprPossible = 1;
@@ -146,11 +146,11 @@ void VicII::setupSpriteLine(uint32_t mask) {
     collisionPixels(mask);
     if (gfxLineFetched && (gfxDmaMode & 7) < 5) {
         for (int n = 0; n < 8; n++)
-            if ((mask & (1u << n)) && checkSpriteBackgroundCollisions(n)) mos6566VIC[0x1F] |= 1u << n;
-        if (!spriteirq2trg && mos6566VIC[0x1F]) {
-            mos6566VIC[0x19] |= 2;
-            spriteirq2trg = 1;
-            if (mos6566VIC[0x19] & mos6566VIC[0x1A]) raiseInterrupt(c64.eventcy);
+            if ((mask & (1u << n)) && checkSpriteBackgroundCollisions(n)) regs[VicBackgroundCollision] |= 1u << n;
+        if (!backgroundCollisionRaised && regs[VicBackgroundCollision]) {
+            regs[VicInterruptLatch] |= 2;
+            backgroundCollisionRaised = 1;
+            if (regs[VicInterruptLatch] & regs[VicInterruptEnable]) raiseInterrupt(c64.eventcy);
         }
     }
     if (spriteSprSprPossible) checkSpriteSpriteCollisions(mask);

@@ -138,11 +138,11 @@ TEST_F(BreakpointTest, PeekOfAWatchedAddressUsesTheCurrentConfiguration) {
 }
 
 TEST_F(BreakpointTest, PeekLeavesCollisionsAndTodLatchAlone) {
-    m.vic.mos6566VIC[0x1E] = 0x03;
+    m.vic.regs[0x1E] = 0x03;
     uint8_t v = 0;
     peekMemory(m, 0xD01E, 1, &v, 7);
     EXPECT_EQ(v, 0x03);
-    EXPECT_EQ(m.vic.mos6566VIC[0x1E], 0x03u);
+    EXPECT_EQ(m.vic.regs[0x1E], 0x03u);
     m.cia1.tod[3] = 0x05;
     peekMemory(m, 0xDC0B, 1, &v, 7);
     EXPECT_EQ(v, 0x05);
@@ -163,7 +163,7 @@ TEST_F(BreakpointTest, CiaInfoShowsPortsTimersAndLatches) {
     EXPECT_EQ(info.values[8], 0x34);
     EXPECT_EQ(info.values[9], 0x12);
     VicInfo vic;
-    m.vic.mos6566VIC[0x20] = 0x0E;
+    m.vic.regs[0x20] = 0x0E;
     getVicInfo(m, &vic);
     EXPECT_EQ(vic.values[3 + 0x20] & 0x0F, 0x0E);
     EXPECT_EQ(vic.values[1], int(m.vic.vicRaster));
@@ -201,7 +201,7 @@ TEST_F(BreakpointTest, PokeThroughAWatchedAddressNeverStops) {
     m.pokeMemory(0xD020, 1, &value, 7);
     EXPECT_FALSE(stopped());
     EXPECT_EQ(m.ramCells[0xC000], 0x37u);
-    EXPECT_EQ(m.vic.mos6566VIC[0x20] & 0x0F, 0x07u) << "through the VIC-II's own write handler";
+    EXPECT_EQ(m.vic.regs[0x20] & 0x0F, 0x07u) << "through the VIC-II's own write handler";
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(InputTest, PotXAndPotYFollowThePaddleSelectLines) {
 }
 
 TEST_F(InputTest, FireOnPortOneLatchesTheLightPenOncePerFrame) {
-    m.vic.mos6566VIC[0x1A] = 0x08;                   // light-pen interrupt enabled
+    m.vic.regs[0x1A] = 0x08;                   // light-pen interrupt enabled
     m.setJoystick(0, 0x10);
     deliver(in.joystickCy);
     ASSERT_EQ(in.joystick1 & 0x10, 0u);
@@ -140,12 +140,12 @@ TEST_F(InputTest, FireOnPortOneLatchesTheLightPenOncePerFrame) {
     uint32_t t = m.cycle + 40;
     clock.write(t, 0xDC03, 0x00);                    // a port B write: the check runs
     EXPECT_EQ(in.lightPenEnable, 0u);
-    EXPECT_EQ(m.vic.mos6566VIC[0x19] & 0x88, 0x88u);
+    EXPECT_EQ(m.vic.regs[0x19] & 0x88, 0x88u);
     EXPECT_EQ(m.cpu.irq, 1u);
-    EXPECT_EQ(m.vic.mos6566VIC[0x14], m.vic.vicRaster & 0xFF);
-    uint32_t x = m.vic.mos6566VIC[0x13];
+    EXPECT_EQ(m.vic.regs[0x14], m.vic.vicRaster & 0xFF);
+    uint32_t x = m.vic.regs[0x13];
     clock.write(t + 20, 0xDC03, 0x00);
-    EXPECT_EQ(m.vic.mos6566VIC[0x13], x) << "one latch per frame";
+    EXPECT_EQ(m.vic.regs[0x13], x) << "one latch per frame";
 }
 
 TEST_F(InputTest, SidAccessesClockTheChipUpToTheirCycle) {
@@ -166,8 +166,8 @@ namespace {
 TEST_F(InputTest, HeldFireSchedulesTheNextLatchFromThePreviousPosition) {
     m.setJoystick(0, 0x10);
     deliver(in.joystickCy);
-    m.vic.mos6566VIC[0x13] = 0x40;
-    m.vic.mos6566VIC[0x14] = 0x21;
+    m.vic.regs[0x13] = 0x40;
+    m.vic.regs[0x14] = 0x21;
     clock.startFrame();
     EXPECT_EQ(in.lightPency, (0x40u * 1234 + 0x21u * 56) % m.cyclesFrame);
     EXPECT_EQ(in.lightPenEnable, 1u);

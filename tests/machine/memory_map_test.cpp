@@ -205,8 +205,8 @@ TEST(MemoryServices, VicRegistersAndVicView) {
     C64& m = *b.c64;
     const uint8_t bytes[4] = {1, 2, 3, 4};
     m.writeVicRegisters(0xCFFE, 4, bytes);
-    EXPECT_EQ(m.vic.mos6566VIC[0], 3u);
-    EXPECT_EQ(m.vic.mos6566VIC[1], 4u);
+    EXPECT_EQ(m.vic.regs[0], 3u);
+    EXPECT_EQ(m.vic.regs[1], 4u);
     m.romCells[0xD000] = 0xAA;
     m.ramCells[0x9000] = 0x55;
     m.ramCells[0xD000] = 0x66;
@@ -232,14 +232,14 @@ TEST(MemoryMap, IdleByteWritesAreLoggedWhereTheMapMarksThem) {
     };
     for (const Case& c : {Case{0, true}, Case{6, true}, Case{7, false}}) {
         m.memory.currentMap = &m.tagMaps[c.map];
-        uint32_t before = m.vic.gfxsavedata;
+        uint32_t before = m.vic.changeLogEnd;
         b.start(0x2000);
         b.step();
         b.step();
         EXPECT_EQ(m.ramCells[0x3FFF], 0x5Au) << "map " << c.map;
-        EXPECT_EQ(m.vic.gfxsavedata != before, c.logged) << "map " << c.map;
+        EXPECT_EQ(m.vic.changeLogEnd != before, c.logged) << "map " << c.map;
         if (c.logged) {
-            const VicChangeEntry& e = m.screenRecord.half[m.vic.saveVicDataIndex].memGfxSaveData[before];
+            const VicChangeEntry& e = m.screenRecord.half[m.vic.recordingHalf].changeLog[before];
             EXPECT_EQ(e.kind, uint32_t(changeIdleByte));
             EXPECT_EQ(e.value, 0x5Au);
             EXPECT_EQ(e.cycle, m.cycle + 1);     // the write was the last cycle

@@ -133,7 +133,7 @@ TEST(Resets, LeaveTheProcessorAndPortInTheirStartState) {
     auto c64 = machine();
     c64->cpu.mode = ModeJammed;
     c64->cpu.irq = 1;
-    c64->mmuind = 0x30;
+    c64->processorPort = 0x30;
     for (bool hard : {true, false}) {
         if (hard)
             c64->hardReset();

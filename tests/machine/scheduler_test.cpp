@@ -9,8 +9,8 @@ namespace {
 
 // Every slot the choice looks at, idle.
 void idleAll(C64& m) {
-    m.vicSpriteOncy = m.vicSpriteIndexcy = m.vicCharcy = m.vicBordercy = idleEvent;
-    m.vicDmacy = m.vicCharIndexcy = m.vicGfxReadcy = idleEvent;
+    m.vic.spriteOnCy = m.vic.spriteCounterCy = m.vic.badLineCy = m.vic.borderCy = idleEvent;
+    m.vic.rowFetchCy = m.vic.rowEndCy = m.vic.rasterLineCy = idleEvent;
     m.input.lightPency = m.input.keyboardCy = m.input.joystickCy = m.input.restoreCy = idleEvent;
     m.c2n.tapecy = idleEvent;
     m.dmacy = m.stopcy = m.exceptioncy = m.reu.cy = idleEvent;
@@ -23,7 +23,7 @@ enum Slot { Vic, Input, Cia1, Cia2, Exception, ReuSlot, Stop, Dma };
 
 void place(C64& m, Slot s, uint32_t t) {
     switch (s) {
-    case Vic: m.vicGfxReadcy = t; m.updateVicEvents(); break;
+    case Vic: m.vic.rasterLineCy = t; m.updateVicEvents(); break;
     case Input: m.input.keyboardCy = t; m.updateInputEvents(); break;
     case Cia1: m.cia1.groupCy = t; m.cia1.groupType = uint32_t(EventType::Cia1CheckIrq); break;
     case Cia2: m.cia2.groupCy = t; m.cia2.groupType = uint32_t(EventType::Cia2CheckNmi); break;
@@ -70,21 +70,21 @@ TEST(Scheduler, TiesGoByTheFixedOrder) {
 TEST(Scheduler, VicGroupTieOrder) {
     auto m = std::make_unique<C64>();
     idleAll(*m);
-    m->vicBordercy = 300;
-    m->vicCharcy = 300;
+    m->vic.borderCy = 300;
+    m->vic.badLineCy = 300;
     m->updateVicEvents();
-    EXPECT_EQ(m->vicdata, EventType::VicChar);
-    m->vicGfxReadcy = 300;
+    EXPECT_EQ(m->vic.groupType, EventType::VicChar);
+    m->vic.rasterLineCy = 300;
     m->updateVicEvents();
-    EXPECT_EQ(m->vicdata, EventType::VicGfxRead);
+    EXPECT_EQ(m->vic.groupType, EventType::VicGfxRead);
     // A cheap update: an earlier slot takes over, a tie recomputes.
-    m->scheduleVicEvent(200, EventType::VicBorder);
-    EXPECT_EQ(m->viccy, 200u);
-    EXPECT_EQ(m->vicdata, EventType::VicBorder);
-    m->vicBordercy = 400;
-    m->scheduleVicEvent(400, EventType::VicBorder);
-    EXPECT_EQ(m->viccy, 300u);
-    EXPECT_EQ(m->vicdata, EventType::VicGfxRead);
+    m->vic.scheduleEvent(200, EventType::VicBorder);
+    EXPECT_EQ(m->vic.groupCy, 200u);
+    EXPECT_EQ(m->vic.groupType, EventType::VicBorder);
+    m->vic.borderCy = 400;
+    m->vic.scheduleEvent(400, EventType::VicBorder);
+    EXPECT_EQ(m->vic.groupCy, 300u);
+    EXPECT_EQ(m->vic.groupType, EventType::VicGfxRead);
 }
 
 TEST(Scheduler, RunUntilTheNextCycleRunsOneInstruction) {
@@ -131,18 +131,18 @@ TEST(Scheduler, StopAndExceptionEventsSetTheirRequests) {
 TEST(Scheduler, FrameEndLowersPendingTimesAndKeepsIdleOnes) {
     auto m = std::make_unique<C64>();
     uint32_t f = m->cyclesFrame;
-    EXPECT_EQ(m->endOfFrame(f - 1), f - 1);         // not yet the frame end
+    EXPECT_EQ(m->wrapFrame(f - 1), f - 1);         // not yet the frame end
     m->stopcy = f + 3;
     m->exceptioncy = idleEvent;
-    m->vicBordercy = f + 48 * 63;
+    m->vic.borderCy = f + 48 * 63;
     m->dmacy = f + 11;
     m->input.keyboardCy = f + 100;
     m->cia1.timer[0].irqL = idleTimerEvent;
     uint32_t frames = m->frameCounter;
-    EXPECT_EQ(m->endOfFrame(f), 0u);
+    EXPECT_EQ(m->wrapFrame(f), 0u);
     EXPECT_EQ(m->stopcy, 3u);
     EXPECT_EQ(m->exceptioncy, idleEvent);
-    EXPECT_EQ(m->vicBordercy, 48u * 63);
+    EXPECT_EQ(m->vic.borderCy, 48u * 63);
     EXPECT_EQ(m->dmacy, 11u);
     EXPECT_EQ(m->input.keyboardCy, 100u);
     EXPECT_EQ(m->cia1.timer[0].irqL, idleTimerEvent);

@@ -24,11 +24,11 @@ protected:
         record->reset();
         record->resetHalves();
         for (ScreenRecord::Half& h : record->half) {
-            h.mos6566VICcopy[0x20] = 14;
-            h.mos6566VICcopy[0x21] = 6;
-            h.mos6566VICcopy[0x16] = 0x08;
-            h.mos6566VICcopy[0x11] = 0x1B;
-            h.saveVicMiddleBorder = 0;
+            h.registersAtStart[0x20] = 14;
+            h.registersAtStart[0x21] = 6;
+            h.registersAtStart[0x16] = 0x08;
+            h.registersAtStart[0x11] = 0x1B;
+            h.middleBorderAtStart = 0;
         }
         FrameTimer::setFrameRate(50);
     }

@@ -241,7 +241,7 @@ TEST_F(DisplayTest, PalBlendPathInSixteenAndFifteenBitModes) {
 namespace {
 ScreenRecord* recordForRun = nullptr;
 void changeBorderToRed() {
-    for (ScreenRecord::Half& h : recordForRun->half) h.mos6566VICcopy[0x20] = 2;
+    for (ScreenRecord::Half& h : recordForRun->half) h.registersAtStart[0x20] = 2;
 }
 }  // namespace
 

@@ -27,8 +27,8 @@ void ScreenRecord::skipLine() { drawLine(0); }
 void ScreenRecord::startFrame() {
     activeIndex = nextIndex & 1;
     const Half& h = half[activeIndex];
-    for (int i = 0; i < 47; i++) regs[i] = h.mos6566VICcopy[i];
-    screenIdleGfx = h.mos6566VICcopy[63] & 0xFF;
+    for (int i = 0; i < 47; i++) regs[i] = h.registersAtStart[i];
+    screenIdleGfx = h.registersAtStart[63] & 0xFF;
     screenEvents = 0;
     spriteEvents = 0;
     spriteActiveSave = 0;
@@ -37,17 +37,17 @@ void ScreenRecord::startFrame() {
     screenDmaChars = 0;
     screenDmaColors = 40;
     for (int i = 0; i < 9; i++) {
-        uint32_t head = h.spriteSaveIndexcopy[i];
+        uint32_t head = h.spriteListHeads[i];
         spriteIndex[i] = head < uint32_t(spriteItems) ? head : 0;
     }
-    screenMiddleBorder = h.saveVicMiddleBorder & 1;
+    screenMiddleBorder = h.middleBorderAtStart & 1;
     screenNew = 0;
     screenCycle = screenPixel = screenRaster = 0;
     screenMultiScrollCycle = screenGfxModeCycle = screenEnableCycle = screenGfxIdleCycle = endOfLog;
     screenDelayedCycle = endOfLog;
     screenDelayedType = 0;
-    screenEventCycle = h.memGfxSaveData[0].cycle;
-    screenEventType = h.memGfxSaveData[0].kind;
+    screenEventCycle = h.changeLog[0].cycle;
+    screenEventType = h.changeLog[0].kind;
 
     screenHorizShrink = ~regs[0x16] & 8;
     screenBorderColor = colorReplicate[(regs[0x20] & 15) | pixelTaken];
@@ -63,12 +63,12 @@ void ScreenRecord::startFrame() {
     screenScrollX = regs[0x16] & 7;
     screenGfxMode = ((regs[0x11] & 0x60) | (regs[0x16] & 0x10)) >> 4;
 
-    const uint32_t shared = h.memSpriteSaveData[spriteIndex[8]].position;
+    const uint32_t shared = h.spriteChanges[spriteIndex[8]].position;
     for (int n = 0; n < 8; n++) {
         spriteColor[n] = colorReplicate[(regs[0x27 + n] & 15) | pixelTaken];
         spriteX[n] = regs[2 * n] & 0xFF;
         spriteRealX[n] = spriteXMap[spriteX[n] | (((spriteXHi >> n) & 1) << 8)];
-        const uint32_t own = h.memSpriteSaveData[spriteIndex[n]].position;
+        const uint32_t own = h.spriteChanges[spriteIndex[n]].position;
         if (shared > own) {
             spriteCurrents[n] = n;
             spriteCyPixels[n] = int32_t(own);
@@ -83,7 +83,7 @@ void ScreenRecord::startFrame() {
 
 uint32_t ScreenRecord::nextChangeCycle() const {
     const uint32_t logCycle = screenEvents < uint32_t(changeLogEntries)
-                                  ? half[activeIndex].memGfxSaveData[screenEvents].cycle
+                                  ? half[activeIndex].changeLog[screenEvents].cycle
                                   : endOfLog;
     return std::min(logCycle, screenDelayedCycle);
 }
@@ -173,13 +173,13 @@ uint32_t ScreenRecord::replayVicChanges(uint32_t t) {
     const Half& h = half[activeIndex];
     for (;;) {
         const uint32_t logCycle =
-            screenEvents < uint32_t(changeLogEntries) ? h.memGfxSaveData[screenEvents].cycle : endOfLog;
+            screenEvents < uint32_t(changeLogEntries) ? h.changeLog[screenEvents].cycle : endOfLog;
         if (screenDelayedCycle <= logCycle) {
             if (screenDelayedCycle > t) break;
             applyDelayed();
         } else {
             if (logCycle > t) break;
-            applyLogEntry(h.memGfxSaveData[screenEvents], t);
+            applyLogEntry(h.changeLog[screenEvents], t);
             screenEvents++;
         }
     }
@@ -187,7 +187,7 @@ uint32_t ScreenRecord::replayVicChanges(uint32_t t) {
     if (screenEventCycle == screenDelayedCycle && screenDelayedCycle != endOfLog)
         screenEventType = screenDelayedType;
     else if (screenEvents < uint32_t(changeLogEntries))
-        screenEventType = h.memGfxSaveData[screenEvents].kind;
+        screenEventType = h.changeLog[screenEvents].kind;
     return screenEventCycle;
 }
 
@@ -270,9 +270,9 @@ void ScreenRecord::drawCells(int count, int pixel, int firstCell) {
     for (int n = 0; n < count; n++) {
         const int c = firstCell + n;
         if (screenGfxEnable) {
-            screenLastChar = h.memVicCharDmaData[screenDmaChars + c] & 0xFF;
-            screenLastColor = h.memVicCharDmaData[screenDmaColors + c] & 15;
-            screenLastData = h.gfxDmaDataMem[screenGfxDmaData + c] & 0xFF;
+            screenLastChar = h.rowData[screenDmaChars + c] & 0xFF;
+            screenLastColor = h.rowData[screenDmaColors + c] & 15;
+            screenLastData = h.gfxData[screenGfxDmaData + c] & 0xFF;
         } else {
             screenLastChar = 0;
             screenLastColor = 0;
@@ -361,7 +361,7 @@ void ScreenRecord::drawLine(int paint) {
     spriteTemporary[1] = spriteMulti0Color;
     spriteTemporary[2] = spriteMulti1Color;
     spriteTemporary[3] = spriteXHi;
-    spriteActive = screenRaster < uint32_t(maxLines) ? h.memSpriteActiveSave[screenRaster] & 0xFF : 0;
+    spriteActive = screenRaster < uint32_t(maxLines) ? h.lineSprites[screenRaster] & 0xFF : 0;
     for (int n = 0; n < 8; n++) {
         if (paint) drawSpriteLine(n, 1); else skipSpriteLine(n);
     }
@@ -385,7 +385,7 @@ int32_t ScreenRecord::replaySpriteChanges() {
     const Half& h = half[activeIndex];
     const uint32_t list = spriteCurrent <= 8 ? spriteCurrent : 8;
     const uint32_t item = spriteIndex[list] < uint32_t(spriteItems) ? spriteIndex[list] : 0;
-    const SpriteChangeItem& it = h.memSpriteSaveData[item];
+    const SpriteChangeItem& it = h.spriteChanges[item];
     spriteIndex[list] = it.next < uint32_t(spriteItems) ? it.next : 0;
     const uint32_t v = it.value;
     const uint32_t k = it.kind;
@@ -413,8 +413,8 @@ int32_t ScreenRecord::replaySpriteChanges() {
         spriteColor[k - spriteChangeColor] = colorReplicate[(v & 15) | pixelTaken];
     }
     const uint32_t n = spriteNr & 7;
-    const uint32_t own = h.memSpriteSaveData[spriteIndex[n]].position;
-    const uint32_t shared = h.memSpriteSaveData[spriteIndex[8]].position;
+    const uint32_t own = h.spriteChanges[spriteIndex[n]].position;
+    const uint32_t shared = h.spriteChanges[spriteIndex[8]].position;
     uint32_t p;
     if (shared <= own) {
         spriteCurrent = 8;
@@ -479,7 +479,7 @@ void ScreenRecord::drawSpriteLine(int n, int /*paint*/) {
         return;
     }
     const Half& h = half[activeIndex];
-    const uint32_t word = h.spriteDmaDataMem[lineSpriteDmaData + n] & 0xFFFFFF;
+    const uint32_t word = h.spriteData[lineSpriteDmaData + n] & 0xFFFFFF;
     auto refreshMode = [&]() {
         if (spriteGfxModeValid & b) {
             spriteGfxMode[n] = ((spriteGfxModeMul >> n) & 1) | (((spriteGfxModeExp >> n) & 1) << 1) |

@@ -59,9 +59,9 @@ void ScreenRecord::reset() {
 void ScreenRecord::resetHalves() {
     for (Half& h : half) {
         std::memset(&h, 0, sizeof h);
-        h.memGfxSaveData[0].cycle = endOfLog;
-        h.memSpriteSaveData[0].position = endOfList;
-        h.saveVicMiddleBorder = 1;
+        h.changeLog[0].cycle = endOfLog;
+        h.spriteChanges[0].position = endOfList;
+        h.middleBorderAtStart = 1;
     }
     screenEvents = 0;
     spriteEvents = 0;

@@ -85,16 +85,18 @@ public:
     static constexpr uint32_t endOfLog = 0xFFFF;
     static constexpr uint32_t endOfList = 0xFFFFFF;
 
+    // One frame's recording; the "VIC" section keeps each array under the
+    // tag noted.
     struct Half {
-        uint32_t mos6566VICcopy[64];
-        VicChangeEntry memGfxSaveData[changeLogEntries];
-        SpriteChangeItem memSpriteSaveData[spriteItems];
-        uint32_t memVicCharDmaData[charValues];
-        uint32_t gfxDmaDataMem[gfxValues];
-        uint32_t spriteDmaDataMem[spriteWords];
-        uint32_t memSpriteActiveSave[maxLines];
-        uint32_t spriteSaveIndexcopy[9];
-        uint32_t saveVicMiddleBorder;
+        uint32_t registersAtStart[64];                 // "mos6566VICcopy"
+        VicChangeEntry changeLog[changeLogEntries];    // "memGfxSaveData"
+        SpriteChangeItem spriteChanges[spriteItems];   // "memSpriteSaveData"
+        uint32_t rowData[charValues];                  // character rows ("memVicCharDmaData")
+        uint32_t gfxData[gfxValues];                   // 40 graphics bytes a line ("gfxDmaDataMem")
+        uint32_t spriteData[spriteWords];              // 8 sprite words a line ("spriteDmaDataMem")
+        uint32_t lineSprites[maxLines];                // fetching sprites a line ("memSpriteActiveSave")
+        uint32_t spriteListHeads[9];                   // "spriteSaveIndexcopy"
+        uint32_t middleBorderAtStart;                  // "saveVicMiddleBorder"
     };
 
     // screen_record.cpp
@@ -114,7 +116,7 @@ public:
             droppedChanges++;
             return at;
         }
-        VicChangeEntry& e = half[h].memGfxSaveData[at];
+        VicChangeEntry& e = half[h].changeLog[at];
         e.cycle = cycle;
         e.kind = kind;
         e.value = value;
@@ -123,7 +125,7 @@ public:
     // Closes the log of half h at index at (always room: appends keep one).
     void closeChangeLog(int h, uint32_t at) {
         if (at > uint32_t(changeLogEntries - 1)) at = changeLogEntries - 1;
-        half[h].memGfxSaveData[at].cycle = endOfLog;
+        half[h].changeLog[at].cycle = endOfLog;
     }
 
     // screen_state.cpp: the "VIC" section; loadState returns 0 for a section
@@ -167,13 +169,13 @@ public:
     uint32_t screenDelayedType = 0;
     uint32_t screenBorderColor = 0;
     uint32_t screenBackColor[4] = {};
-    uint32_t screenDmaChars = 0;        // index into memVicCharDmaData
+    uint32_t screenDmaChars = 0;        // index into rowData
     uint32_t screenDmaColors = 40;      // always screenDmaChars + 40
     uint32_t screenIdleGfx = 0;
     uint32_t screenLastChar = 0;
     uint32_t screenLastColor = 0;
     uint32_t screenLastData = 0;
-    uint32_t screenGfxDmaData = 0;      // index into gfxDmaDataMem
+    uint32_t screenGfxDmaData = 0;      // index into gfxData
     uint32_t spriteEvents = 0;          // item index (the half's item 0)
     uint32_t spriteActive = 0;
     uint32_t spriteCurrent = 8;
@@ -195,8 +197,8 @@ public:
     uint32_t spriteMulti0Color = 0;
     uint32_t spriteMulti1Color = 0;
     uint32_t spriteTemporary[4] = {};
-    uint32_t spriteActiveSave = 0;      // index into memSpriteActiveSave
-    uint32_t lineSpriteDmaData = 0;     // index into spriteDmaDataMem
+    uint32_t spriteActiveSave = 0;      // index into lineSprites
+    uint32_t lineSpriteDmaData = 0;     // index into spriteData
     uint32_t regs[48] = {};
     PixelByte screen[lineBufferSize] = {};
     uint32_t frameCounter = 0;

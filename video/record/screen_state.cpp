@@ -98,22 +98,22 @@ int ScreenRecord::saveState(StateWriter& w) {
     w.writeUIntArray("regs", regs, 48);
     w.writeBytes("screen", screen, lineBufferSize);
     for (const Field& f : frameFields) w.writeUInt(f.tag, this->*f.member);
-    for (int i = 0; i < 2; i++) w.writeUIntArray(indexed("mos6566VICcopy", i), half[i].mos6566VICcopy, 64);
+    for (int i = 0; i < 2; i++) w.writeUIntArray(indexed("mos6566VICcopy", i), half[i].registersAtStart, 64);
     for (int i = 0; i < 2; i++)
-        w.writeGfxSaveData(indexed("memGfxSaveData", i), half[i].memGfxSaveData, changeLogEntries);
+        w.writeGfxSaveData(indexed("memGfxSaveData", i), half[i].changeLog, changeLogEntries);
     for (int i = 0; i < 2; i++)
-        w.writeSpriteSaveData(indexed("memSpriteSaveData", i), half[i].memSpriteSaveData, spriteItems);
+        w.writeSpriteSaveData(indexed("memSpriteSaveData", i), half[i].spriteChanges, spriteItems);
     // The section keeps the 200-row record; a frame's rows beyond it are not saved.
     for (int i = 0; i < 2; i++)
-        w.writeUIntArray(indexed("memVicCharDmaData", i), half[i].memVicCharDmaData, savedRows * rowValues);
-    for (int i = 0; i < 2; i++) w.writeUIntArray(indexed("gfxDmaDataMem", i), half[i].gfxDmaDataMem, gfxValues);
+        w.writeUIntArray(indexed("memVicCharDmaData", i), half[i].rowData, savedRows * rowValues);
+    for (int i = 0; i < 2; i++) w.writeUIntArray(indexed("gfxDmaDataMem", i), half[i].gfxData, gfxValues);
     for (int i = 0; i < 2; i++)
-        w.writeUIntArray(indexed("spriteDmaDataMem", i), half[i].spriteDmaDataMem, spriteWords);
+        w.writeUIntArray(indexed("spriteDmaDataMem", i), half[i].spriteData, spriteWords);
     for (int i = 0; i < 2; i++)
-        w.writeUIntArray(indexed("memSpriteActiveSave", i), half[i].memSpriteActiveSave, maxLines);
+        w.writeUIntArray(indexed("memSpriteActiveSave", i), half[i].lineSprites, maxLines);
     for (int i = 0; i < 2; i++)
-        w.writeUIntArray(indexed("spriteSaveIndexcopy", i), half[i].spriteSaveIndexcopy, 9);
-    const uint32_t borders[2] = {half[0].saveVicMiddleBorder, half[1].saveVicMiddleBorder};
+        w.writeUIntArray(indexed("spriteSaveIndexcopy", i), half[i].spriteListHeads, 9);
+    const uint32_t borders[2] = {half[0].middleBorderAtStart, half[1].middleBorderAtStart};
     w.writeUIntArray("saveVicMiddleBorder", borders, 2);
     return 1;
 }
@@ -169,24 +169,24 @@ int ScreenRecord::loadState(StateReader& r) {
     r.readUIntArray("regs", regs, 48);
     r.readBytes("screen", screen, lineBufferSize);
     for (const Field& f : frameFields) r.readUInt(f.tag, &(this->*f.member));
-    for (int i = 0; i < 2; i++) r.readUIntArray(indexed("mos6566VICcopy", i), half[i].mos6566VICcopy, 64);
+    for (int i = 0; i < 2; i++) r.readUIntArray(indexed("mos6566VICcopy", i), half[i].registersAtStart, 64);
     for (int i = 0; i < 2; i++)
-        r.readGfxSaveData(indexed("memGfxSaveData", i), half[i].memGfxSaveData, changeLogEntries);
+        r.readGfxSaveData(indexed("memGfxSaveData", i), half[i].changeLog, changeLogEntries);
     for (int i = 0; i < 2; i++)
-        r.readSpriteSaveData(indexed("memSpriteSaveData", i), half[i].memSpriteSaveData, spriteItems);
+        r.readSpriteSaveData(indexed("memSpriteSaveData", i), half[i].spriteChanges, spriteItems);
     for (int i = 0; i < 2; i++)
-        r.readUIntArray(indexed("memVicCharDmaData", i), half[i].memVicCharDmaData, savedRows * rowValues);
-    for (int i = 0; i < 2; i++) r.readUIntArray(indexed("gfxDmaDataMem", i), half[i].gfxDmaDataMem, gfxValues);
+        r.readUIntArray(indexed("memVicCharDmaData", i), half[i].rowData, savedRows * rowValues);
+    for (int i = 0; i < 2; i++) r.readUIntArray(indexed("gfxDmaDataMem", i), half[i].gfxData, gfxValues);
     for (int i = 0; i < 2; i++)
-        r.readUIntArray(indexed("spriteDmaDataMem", i), half[i].spriteDmaDataMem, spriteWords);
+        r.readUIntArray(indexed("spriteDmaDataMem", i), half[i].spriteData, spriteWords);
     for (int i = 0; i < 2; i++)
-        r.readUIntArray(indexed("memSpriteActiveSave", i), half[i].memSpriteActiveSave, maxLines);
+        r.readUIntArray(indexed("memSpriteActiveSave", i), half[i].lineSprites, maxLines);
     for (int i = 0; i < 2; i++)
-        r.readUIntArray(indexed("spriteSaveIndexcopy", i), half[i].spriteSaveIndexcopy, 9);
-    uint32_t borders[2] = {half[0].saveVicMiddleBorder, half[1].saveVicMiddleBorder};
+        r.readUIntArray(indexed("spriteSaveIndexcopy", i), half[i].spriteListHeads, 9);
+    uint32_t borders[2] = {half[0].middleBorderAtStart, half[1].middleBorderAtStart};
     r.readUIntArray("saveVicMiddleBorder", borders, 2);
-    half[0].saveVicMiddleBorder = borders[0];
-    half[1].saveVicMiddleBorder = borders[1];
+    half[0].middleBorderAtStart = borders[0];
+    half[1].middleBorderAtStart = borders[1];
 
     // ---- range checks ----
     int ok = activeIndex <= 1 && nextIndex <= 1;
@@ -208,10 +208,10 @@ int ScreenRecord::loadState(StateReader& r) {
         ok = spriteCurrents[i] <= 8 && spriteGfxMode[i] <= 7 && spriteRealX[i] >= 0 && spriteRealX[i] < 512;
     for (int i = 0; i < 9 && ok; i++) ok = spriteIndex[i] < uint32_t(spriteItems);
     for (int h = 0; h < 2 && ok; h++) {
-        for (int i = 0; i < 9 && ok; i++) ok = half[h].spriteSaveIndexcopy[i] < uint32_t(spriteItems);
-        for (int i = 0; i < spriteItems && ok; i++) ok = half[h].memSpriteSaveData[i].next < uint32_t(spriteItems);
+        for (int i = 0; i < 9 && ok; i++) ok = half[h].spriteListHeads[i] < uint32_t(spriteItems);
+        for (int i = 0; i < spriteItems && ok; i++) ok = half[h].spriteChanges[i].next < uint32_t(spriteItems);
         // Item 0 ends every list.
-        ok = ok && half[h].memSpriteSaveData[0].position == endOfList && half[h].memSpriteSaveData[0].next == 0;
+        ok = ok && half[h].spriteChanges[0].position == endOfList && half[h].spriteChanges[0].next == 0;
     }
     if (!ok) {
         setVideoStandard(0);

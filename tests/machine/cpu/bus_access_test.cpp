@@ -114,7 +114,7 @@ TEST(BusAccess, IndexingPastTheTopOfMemoryWrapsThroughThePortAndRam) {
     accessesOf(b, {0xBD, 0xFF, 0xFF}, 0, 0x01);    // LDA $FFFF,X -> $0000: the DDR
     EXPECT_EQ(b.regs().A, 0x2F);
     accessesOf(b, {0xBD, 0xFF, 0xFF}, 0, 0x02);    // -> $0001: the port
-    EXPECT_EQ(b.regs().A, b.c64->mmuind);
+    EXPECT_EQ(b.regs().A, b.c64->processorPort);
     accessesOf(b, {0x9D, 0xF0, 0xFF}, 0x99, 0x30); // STA $FFF0,X -> $0020
     EXPECT_EQ(b.peek(0x0020), 0x99);
 }

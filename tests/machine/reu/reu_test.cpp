@@ -20,7 +20,7 @@ struct ReuTest : ::testing::Test {
         m.reuSetEnabled(1);
         m.hardReset();                   // the cartridge's reset signal resets the REU
         clock.startFrame();
-        m.mmuind = 0x17;
+        m.processorPort = 0x17;
     }
     // Sets up a transfer; returns the cycle after the command write.
     void setup(uint32_t t, uint32_t c64, uint32_t reuAddr, uint32_t len, uint32_t control = 0) {
@@ -92,7 +92,7 @@ TEST_F(ReuTest, LengthZeroMovesAWholeBankAndWrapsTheC64Address) {
     m.ramCells[0x7FFF] = 0xA5;
     setup(B, 0x8000, 0x0000, 0);
     clock.write(B + 10, 0xDF01, 0x90);
-    m.mmuind = 0x14;                   // all RAM, no I/O in the way
+    m.processorPort = 0x14;                   // all RAM, no I/O in the way
     m.memory.currentMap = m.MemoryConfigTable[3][0x14];
     for (int n = 0; reu.state != 0; n++) {
         ASSERT_LT(n, 1000);
@@ -133,7 +133,7 @@ TEST_F(ReuTest, FetchIntoColourRamAndVicRegistersGoesThroughTheirHandlers) {
     reu.ram[0x500] = 0x05;
     setup(B + 50, 0xD020, 0x500, 1);
     run(B + 60, 0x91);
-    EXPECT_EQ(m.vic.mos6566VIC[0x20] & 0x0F, 0x05u);
+    EXPECT_EQ(m.vic.regs[0x20] & 0x0F, 0x05u);
     reu.ram[0x600] = 0x21;
     setup(B + 100, 0xD400, 0x600, 1);
     run(B + 110, 0x91);

@@ -48,9 +48,9 @@ TEST(VicSprites, SpriteAtY50FetchesFromLine50AndShowsOnLines51To71) {
     m.runTo(71, 58);
     EXPECT_EQ(m.vic.spritedma, 0u) << "off in line 71";
     m.runTo(73, 0);
-    const ScreenRecord::Half& h = m.c64->screenRecord.half[m.vic.saveVicDataIndex];
+    const ScreenRecord::Half& h = m.c64->screenRecord.half[m.vic.recordingHalf];
     for (uint32_t l = 45; l <= 72; l++)
-        EXPECT_EQ(h.memSpriteActiveSave[l], l >= 51 && l <= 71 ? 1u : 0u) << "line " << l;
+        EXPECT_EQ(h.lineSprites[l], l >= 51 && l <= 71 ? 1u : 0u) << "line " << l;
 }
 
 TEST(VicSprites, LowYValueStartsAgainAtLine266OnPal) {
@@ -111,7 +111,7 @@ TEST(VicSprites, CounterAt62TakesTheThirdByteFromTheBlockStart) {
     m.vic.spritedma = 1;
     m.vic.spriteindex[0] = 62;
     const uint32_t* word =
-        &m.c64->screenRecord.half[m.vic.saveVicDataIndex].spriteDmaDataMem[m.vic.spriteDmaDataLine];
+        &m.c64->screenRecord.half[m.vic.recordingHalf].spriteData[m.vic.spriteDmaDataLine];
     m.vic.fetchSpriteData();
     EXPECT_EQ(word[0], 0x112255u);
     // Ultimax: no block wrap, but the third byte stays inside the 16 KB bank.
@@ -194,7 +194,7 @@ TEST(VicRecordBounds, UnrolledIncD016OverfillsTheLogWithoutHarm) {
         m.renderFrame();
     }
     EXPECT_GT(m.c64->screenRecord.droppedChanges, 0u);
-    EXPECT_LE(m.vic.gfxsavedata, uint32_t(ScreenRecord::changeLogEntries - 1));
+    EXPECT_LE(m.vic.changeLogEnd, uint32_t(ScreenRecord::changeLogEntries - 1));
 }
 
 TEST(VicRecordBounds, ColourWritesOverfillTheSpriteItemsWithoutHarm) {
@@ -214,14 +214,14 @@ TEST(VicRecordBounds, ColourWritesOverfillTheSpriteItemsWithoutHarm) {
         m.renderFrame();
     }
     EXPECT_GT(m.c64->screenRecord.droppedItems, 0u);
-    EXPECT_LE(m.vic.spriteSaveIndexMax, uint32_t(ScreenRecord::spriteItems));
+    EXPECT_LE(m.vic.nextSpriteItem, uint32_t(ScreenRecord::spriteItems));
 }
 
 TEST(VicRecordBounds, RowsBeyondTheHalfAreDroppedAndTheRendererStaysInside) {
     Machine m;
     for (int i = 0; i < 260; i++) m.vic.charDma(11);
     EXPECT_GT(m.c64->screenRecord.droppedRows, 0u);
-    EXPECT_LE(m.vic.vicCharDmaData, uint32_t(ScreenRecord::charValues));
+    EXPECT_LE(m.vic.nextRowIndex, uint32_t(ScreenRecord::charValues));
     m.c64->runUntil(0);
     m.renderFrame();
     m.c64->runUntil(0);
@@ -245,7 +245,7 @@ TEST(VicRecordBounds, FliOnEveryLineFitsTheHalf) {
     uint32_t rows = 0;
     for (int f = 0; f < 4; f++) {
         m.runTo(0x100, 0);
-        rows = std::max(rows, m.vic.vicCharDmaData / ScreenRecord::rowValues);
+        rows = std::max(rows, m.vic.nextRowIndex / ScreenRecord::rowValues);
         m.c64->runUntil(0);
         m.renderFrame();
     }
@@ -279,7 +279,7 @@ TEST(VicFetch, BadLineForcedInTheIdleStateAtCycle20FetchesThirtyThreeCharacters)
     ASSERT_EQ(m.vic.vicgfxenable, 0u);
     uint32_t previous[80];
     for (int i = 0; i < 80; i++) previous[i] = m.vic.currentRow()[i];
-    uint32_t* gfx = &m.c64->screenRecord.half[m.vic.saveVicDataIndex].gfxDmaDataMem[m.vic.gfxDmaDataLine];
+    uint32_t* gfx = &m.c64->screenRecord.half[m.vic.recordingHalf].gfxData[m.vic.gfxDmaDataLine];
     for (int c = 0; c < 40; c++) gfx[c] = 0x1234;
     const uint32_t vcbase = m.vic.viccharindex;
     writeAt(0x3C, 20, 0x1C);  // YSCROLL 4 matches line $3C

@@ -65,28 +65,28 @@ TEST(VicRegisters, CompareWrittenToTheCurrentLineLatchesAtOnceButOnlyWhenChanged
     v.runToLine(0x90);
     v.write(0x19, 0xFF);
     v.write(0x12, 0x90);
-    EXPECT_EQ(v.c64->vic.mos6566VIC[0x19] & 1, 1u);
+    EXPECT_EQ(v.c64->vic.regs[0x19] & 1, 1u);
     v.write(0x19, 0x01);
-    EXPECT_EQ(v.c64->vic.mos6566VIC[0x19] & 1, 0u);
+    EXPECT_EQ(v.c64->vic.regs[0x19] & 1, 0u);
     v.write(0x12, 0x90);  // unchanged value: nothing
-    EXPECT_EQ(v.c64->vic.mos6566VIC[0x19] & 1, 0u);
+    EXPECT_EQ(v.c64->vic.regs[0x19] & 1, 0u);
 }
 
 TEST(VicRegisters, LatchAndMaskWithCia1HoldingTheLine) {
     Vic v;
     v.runToLine(0x50);
     v.write(0x12, 0x50);  // latch bit 0 now
-    ASSERT_EQ(v.c64->vic.mos6566VIC[0x19] & 1, 1u);
-    EXPECT_EQ(v.c64->irqvic, 0u) << "masked";
+    ASSERT_EQ(v.c64->vic.regs[0x19] & 1, 1u);
+    EXPECT_EQ(v.c64->vic.interruptLine, 0u) << "masked";
     v.write(0x1A, 0x01);  // unmasking raises the line
     EXPECT_EQ(v.read(0x19), 0xF1u);
-    EXPECT_EQ(v.c64->irqvic, 1u);
+    EXPECT_EQ(v.c64->vic.interruptLine, 1u);
     EXPECT_EQ(v.c64->cpu.irq, 1u);
 
     v.c64->cia1.interruptLine = 1;  // CIA1 requests too
     v.write(0x19, 0xFF);
     EXPECT_EQ(v.read(0x19), 0x70u);
-    EXPECT_EQ(v.c64->irqvic, 0u);
+    EXPECT_EQ(v.c64->vic.interruptLine, 0u);
     EXPECT_EQ(v.c64->cpu.irq, 1u) << "the line stays asserted for CIA1";
     v.c64->cia1.interruptLine = 0;
 
@@ -98,11 +98,11 @@ TEST(VicRegisters, LatchAndMaskWithCia1HoldingTheLine) {
     v.write(0x1A, 0x00);
     v.write(0x12, 0x52);
     v.write(0x12, 0x50);
-    EXPECT_EQ(v.c64->irqvic, 0u);
+    EXPECT_EQ(v.c64->vic.interruptLine, 0u);
     v.write(0x1A, 0x01);
-    EXPECT_EQ(v.c64->irqvic, 1u);
+    EXPECT_EQ(v.c64->vic.interruptLine, 1u);
     v.write(0x1A, 0x00);
-    EXPECT_EQ(v.c64->irqvic, 0u);
+    EXPECT_EQ(v.c64->vic.interruptLine, 0u);
     EXPECT_EQ(v.read(0x19) & 0x80, 0u);
 }
 
@@ -136,15 +136,15 @@ TEST(VicRegisters, SpriteSpriteCollisionClearsOnReadAndLatchesOncePerRead) {
     Sprites s;
     s.c64->runUntil(0);
     s.c64->runUntil(0);
-    EXPECT_EQ(s.c64->vic.mos6566VIC[0x19] & 4, 4u);
+    EXPECT_EQ(s.c64->vic.regs[0x19] & 4, 4u);
     EXPECT_EQ(s.read(0x1E), 0x03u);
     EXPECT_EQ(s.read(0x1E), 0x00u) << "cleared by the read";
     s.write(0x19, 0x04);
     s.c64->runUntil(0);
-    EXPECT_EQ(s.c64->vic.mos6566VIC[0x19] & 4, 4u) << "raised again after the read";
+    EXPECT_EQ(s.c64->vic.regs[0x19] & 4, 4u) << "raised again after the read";
     s.write(0x19, 0x04);
     s.c64->runUntil(0);
-    EXPECT_EQ(s.c64->vic.mos6566VIC[0x19] & 4, 0u) << "no second latch without a read";
+    EXPECT_EQ(s.c64->vic.regs[0x19] & 4, 0u) << "no second latch without a read";
     EXPECT_EQ(s.read(0x1E), 0x03u);
 }
 
@@ -191,7 +191,7 @@ TEST(VicRegisters, SpriteBackgroundCollisionNeedsForegroundPixels) {
     s.c64->runUntil(0);
     s.c64->runUntil(0);
     EXPECT_EQ(s.read(0x1F), 0x01u);
-    EXPECT_EQ(s.c64->vic.mos6566VIC[0x19] & 2, 2u);
+    EXPECT_EQ(s.c64->vic.regs[0x19] & 2, 2u);
     // Over the border (x 0: pixel 104) nothing collides.
     s.write(0x00, 0);
     EXPECT_EQ(s.collisionsOfNextFrame(0x1F), 0u);

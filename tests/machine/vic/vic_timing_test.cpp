@@ -331,12 +331,12 @@ TEST(VicTiming, RasterCompareZeroIsRaisedAtFrameCycle1) {
     r.frames(2);
     // Step instruction by instruction over the frame end.
     r.c64->runUntil(r.c64->cyclesFrame - 20);
-    r.c64->vic.mos6566VIC[0x19] = 0;
+    r.c64->vic.regs[0x19] = 0;
     uint32_t raisedAt = 0xFFFFFFFF;
     for (int i = 0; i < 20 && raisedAt == 0xFFFFFFFF; i++) {
         const uint32_t before = r.c64->cycle;
         r.c64->runUntil(before + 1);
-        if (r.c64->vic.mos6566VIC[0x19] & 1) raisedAt = r.c64->cycle;
+        if (r.c64->vic.regs[0x19] & 1) raisedAt = r.c64->cycle;
         else EXPECT_TRUE(before < r.c64->cyclesFrame - 3 || r.c64->cycle == 0 || r.c64->vic.vicRaster != 0);
     }
     ASSERT_NE(raisedAt, 0xFFFFFFFFu);

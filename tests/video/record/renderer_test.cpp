@@ -33,7 +33,7 @@ struct Scene {
         reg(0x23, 2);
         reg(0x24, 3);
     }
-    void reg(int r, uint32_t v) { h.mos6566VICcopy[r] = v; }
+    void reg(int r, uint32_t v) { h.registersAtStart[r] = v; }
     void log(uint32_t cycle, uint32_t kind, uint32_t value = 0) {
         logAt = rec->appendChange(0, logAt, cycle, kind, value);
         rec->closeChangeLog(0, logAt);
@@ -44,19 +44,19 @@ struct Scene {
         log(lineCycle(0x33) + 13, changeNextRow);
     }
     void cell(int c, uint32_t matrix, uint32_t colour) {
-        h.memVicCharDmaData[80 + c] = matrix;
-        h.memVicCharDmaData[120 + c] = colour;
+        h.rowData[80 + c] = matrix;
+        h.rowData[120 + c] = colour;
     }
-    void graphics(int line, int c, uint32_t g) { h.gfxDmaDataMem[line * 40 + c] = g; }
+    void graphics(int line, int c, uint32_t g) { h.gfxData[line * 40 + c] = g; }
     void sprite(int line, int n, uint32_t word) {
-        h.memSpriteActiveSave[line] |= 1u << n;
-        h.spriteDmaDataMem[line * 8 + n] = word;
+        h.lineSprites[line] |= 1u << n;
+        h.spriteData[line * 8 + n] = word;
     }
     void item(int list, uint32_t position, uint32_t kind, uint32_t value) {
-        SpriteChangeItem& it = h.memSpriteSaveData[itemAt];
+        SpriteChangeItem& it = h.spriteChanges[itemAt];
         it = {position, 0, kind, value};
-        if (tails[list]) h.memSpriteSaveData[tails[list]].next = itemAt;
-        else h.spriteSaveIndexcopy[list] = itemAt;
+        if (tails[list]) h.spriteChanges[tails[list]].next = itemAt;
+        else h.spriteListHeads[list] = itemAt;
         tails[list] = itemAt++;
     }
     std::vector<PixelByte> render(int line) {
@@ -178,7 +178,7 @@ struct SpriteScene : Scene {
     }
     void x(int n, int xpos) {
         reg(2 * n, uint32_t(xpos) & 0xFF);
-        uint32_t hi = h.mos6566VICcopy[0x10] & ~(1u << n);
+        uint32_t hi = h.registersAtStart[0x10] & ~(1u << n);
         if (xpos & 0x100) hi |= 1u << n;
         reg(0x10, hi);
     }
