@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds the tests (sanitized), the benchmarks and
-# the program (release), and runs every test. The last line is ctest's summary.
+# Installs what the build needs, builds the fuzz targets (clang), the tests
+# (sanitized), the benchmarks and the program (release), and runs every test,
+# the fuzz targets briefly among them. The last line is ctest's summary.
 set -uo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
 vrn_install_packages "${VRN_BUILD_PACKAGES[@]}" "${VRN_TEST_PACKAGES[@]}" || exit 1
 jobs=$(nproc)
 
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRN_TESTS=ON -DVRN_SANITIZE=ON >/dev/null || exit 1
+# The fuzz targets need clang's libFuzzer; the tests run them from here.
+CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRN_FUZZ=ON -DVRN_GUI=OFF >/dev/null || exit 1
+cmake --build build/fuzz -j"$jobs" || exit 1
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRN_TESTS=ON -DVRN_SANITIZE=ON \
+    -DVRN_FUZZ_BIN="$PWD/build/fuzz/tests/fuzz" >/dev/null || exit 1
 cmake --build build/test -j"$jobs" || exit 1
 # Benchmarks and the program, optimised and without sanitizers (built, not run).
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1

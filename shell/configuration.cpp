@@ -228,7 +228,10 @@ Configuration::Configuration() {
 
 Configuration::~Configuration() { clearEntries(); }
 
-void Configuration::clearEntries() { entries.clear(); }
+void Configuration::clearEntries() {
+    firstEntry.clear();
+    entries.clear();
+}
 
 void Configuration::parseFile(const String& name) {
     clearEntries();
@@ -248,17 +251,18 @@ void Configuration::parseFile(const String& name) {
         auto* entry = new ConfigEntry;
         entry->key = String(line.substr(0, equals).c_str());
         entry->value = String(line.substr(equals + 1).c_str());
-        if (!entries.add(entry)) delete entry;
+        if (!entries.add(entry)) {
+            delete entry;
+            continue;
+        }
+        firstEntry.emplace(std::string(entry->key.c_str(), entry->key.length()), entry);
     }
     std::fclose(file);
 }
 
 String Configuration::findValue(const String& key) const {
-    for (int i = 0; i < entries.count(); i++) {
-        const ConfigEntry* entry = entries.at(i);
-        if (entry->key == key) return entry->value;
-    }
-    return String();
+    auto found = firstEntry.find(std::string(key.c_str(), key.length()));
+    return found == firstEntry.end() ? String() : found->second->value;
 }
 
 int Configuration::getInt(const String& key, int dflt) const {

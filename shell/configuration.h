@@ -15,6 +15,8 @@
 // against its mode list; the key map's bytes by the key map.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/ptr_list.h"
 #include "foundation/string.h"
@@ -83,6 +85,9 @@ public:
     String programFolder;
 
     OwningPtrList<ConfigEntry> entries;
+    // The first entry of each key in file order, by the key's bytes: a lookup
+    // must not walk the list, or a long file takes minutes to load.
+    std::unordered_map<std::string, const ConfigEntry*> firstEntry;
 
     int SAMPLEFREQ, SAMPLEBITS, SOUNDENABLE, OVERSAMPLE, SCREENMODE, REFRESHRATE, REFRESHCUSTOM,
         SCREENROTATE, SCREENFILTER, SOUNDMODE, SIDFILTERENABLE;

@@ -138,6 +138,21 @@ TEST_F(ConfigTest, HostileValuesAreBroughtIntoRange) {
     }
 }
 
+// A file of a megabyte (hand-edited, or grown by a tool) once took minutes:
+// every lookup walked the whole list. Matching stays the same: the first line
+// of a key in file order wins, keys match byte for byte.
+TEST_F(ConfigTest, MegabyteFileKeepsFirstMatchAndLoads) {
+    std::string text = "$SAMPLEFREQ=22050\n";
+    for (int i = 0; text.size() < (1u << 20); i++)
+        text += "$UNUSED" + std::to_string(i) + "=" + std::string(20, 'x') + "\n";
+    text += "$SAMPLEFREQ=11025\n$samplefreq=8000\n$SIDVERSION=1\n";
+    loadText(text);
+    EXPECT_EQ(config.SAMPLEFREQ, 22050);
+    EXPECT_EQ(config.SIDVERSION, 1);
+    EXPECT_STREQ(config.findValue("$samplefreq").c_str(), "8000");
+    EXPECT_STREQ(config.findValue("$UNUSED7").c_str(), std::string(20, 'x').c_str());
+}
+
 TEST_F(ConfigTest, CfgFileResetsScalarsButKeepsTables) {
     loadText("$SAMPLEFREQ=22050\n$RGBCOLOR1=123456\n$JOYKEY0_0=17\n$JOYSPECIAL1_7=4\n$KEYMAP0010=21\n");
     ASSERT_EQ(config.SAMPLEFREQ, 22050);
