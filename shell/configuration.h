@@ -60,7 +60,9 @@ public:
     void load(const String& name);
     // Writes every setting (empty name: fileName) through "<name>.tmp",
     // renamed over the file; a failed write leaves the old file untouched.
-    // 1 when written.
+    // 1 when written; else 0 and saveProblem says why. Without a name, a
+    // file that was read but held no settings (a program named by -cfg) is
+    // never written.
     int save(const String& name);
     // The value of "$" + key parsed with "%d" / "%x" / as text; dflt when the
     // key is absent, its value empty or not a number.
@@ -108,6 +110,10 @@ public:
     int MENUCOLOR0, MENUCOLOR1, MENUCOLOR2, MENUCOLOR3, MENUCOLOR4, MENUCOLOR5;
     String STATEPATH;
     String fileName;  // the configuration file read or written last
+    // fileName was missing, empty or held "$KEY=value" lines when read: it
+    // may be written back without losing anything of the user's.
+    int fileHoldsSettings = 1;
+    String saveProblem;  // why the last save failed
     int SIDVERSION, SIDPARFGAIN, SIDPARFBASE, SIDPARDGAIN, SIDPARDBASE, HARDSIDDEVICE,
         HARDSIDMODE, PALETTEMODE, COLORSATURATION, PALSATURATION, PALBRIGHTNESS, PALCONTRAST,
         PALGAMMA, SCREENSHOTSTARTX, SCREENSHOTSTOPX, SCREENSHOTSTARTY, SCREENSHOTSTOPY,
