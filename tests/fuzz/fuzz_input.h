@@ -64,4 +64,17 @@ inline bool containsText(const uint8_t* data, size_t size, const char* text) {
     return false;
 }
 
+// One machine for every input: building one (the SID's tables above all)
+// costs far more than a run. Memory, ROM and registers are cleared and the
+// machine hard-reset, so no input sees what the one before it left.
+template <class Machine>
+Machine& clearedMachine() {
+    static Machine* const machine = new Machine;
+    static const std::vector<uint8_t> zeros(0x10000, 0);
+    machine->loadRom(0, 0x10000, zeros.data());
+    machine->writeRam(0, 0x10000, zeros.data());
+    machine->hardReset();
+    return *machine;
+}
+
 }  // namespace fuzz

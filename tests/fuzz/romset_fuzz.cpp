@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else fuzz::writeFile(names[k], reinterpret_cast<const uint8_t*>(parts[k].data()), parts[k].size());
     }
 
-    auto machine = std::make_unique<C64>();
-    gC64 = machine.get();
+    C64& machine = fuzz::clearedMachine<C64>();
+    gC64 = &machine;
     auto cfg = std::make_unique<Configuration>();
     cfg->programFolder = String(fuzz::workFolder().c_str());
     cfg->readRomSetList();
@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cfg->loadRomSet();
     }
     parseDriveRamAreas(parts[5].c_str());
-    machine->hardReset();
-    machine->runUntil(0);
+    machine.hardReset();
+    machine.runUntil(0);
     gC64 = nullptr;
     return 0;
 }

@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (fuzz::containsText(data, size, "CPU6510")) {
-        auto machine = std::make_unique<C64>();
+        C64& machine = fuzz::clearedMachine<C64>();
         StateReader r(name);
-        if (machine->cpu.loadState(r)) machine->runUntil(0);
+        if (machine.cpu.loadState(r)) machine.runUntil(0);
     }
     return 0;
 }
