@@ -91,6 +91,7 @@ int Configuration::loadRomSet() {
     for (const String& text : images.missing) {
         appendStartupLog(text.c_str());
         appendStartupLog("\n");
+        std::fprintf(stderr, "vrn: %s\n", text.c_str());
     }
     if (!images.missing.empty()) setStatusText(images.missing.front().c_str());
     return 1;
