@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, checks the includes against the layer order,
-# builds the tests (sanitized), the benchmarks and the program (release), and
-# runs every test. The last line is ctest's summary.
+# builds the fuzz targets (clang), the tests (sanitized), the benchmarks and
+# the program (release), and runs every test, the fuzz targets briefly among
+# them. The last line is ctest's summary.
 set -uo pipefail
 cd "$(dirname "$0")"
 . tools/deps.sh
@@ -11,7 +12,11 @@ jobs=$(nproc)
 # No include against the layer order (tools/layers.txt), before anything builds.
 python3 tools/check_layers.py || exit 1
 
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRN_TESTS=ON -DVRN_SANITIZE=ON >/dev/null || exit 1
+# The fuzz targets need clang's libFuzzer; the tests run them from here.
+CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRN_FUZZ=ON -DVRN_GUI=OFF >/dev/null || exit 1
+cmake --build build/fuzz -j"$jobs" || exit 1
+cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRN_TESTS=ON -DVRN_SANITIZE=ON \
+    -DVRN_FUZZ_BIN="$PWD/build/fuzz/tests/fuzz" >/dev/null || exit 1
 cmake --build build/test -j"$jobs" || exit 1
 # Benchmarks and the program, optimised and without sanitizers (built, not run).
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1

@@ -3,9 +3,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 FileType getFileType(const String& path) {
     int n = path.length();
@@ -71,14 +75,35 @@ bool readTextLine(FILE* file, std::string& line) {
     return !line.empty();
 }
 
-bool replaceFile(const String& path, const void* bytes, size_t size) {
-    String temporary = path + String(".tmp");
+bool replaceFile(const String& path, const void* bytes, size_t size, String* problem) {
+    auto fail = [problem](const char* why) {
+        if (problem) *problem = String(why);
+        return false;
+    };
+    std::error_code error;
+    // A link is written through to the file it names, which keeps its place.
+    std::filesystem::path target(path.c_str());
+    if (std::filesystem::is_symlink(target, error)) {
+        target = std::filesystem::canonical(target, error);
+        if (error) return fail("it is a link to a file that is not there");
+    }
+    const std::filesystem::file_status old = std::filesystem::status(target, error);
+    if (std::filesystem::is_directory(old)) return fail("it is a folder");
+    const bool existed = std::filesystem::exists(old);
+    using std::filesystem::perms;
+    if (existed && (old.permissions() & perms::owner_write) == perms::none)
+        return fail("it is read-only");
+    const std::string temporary = target.string() + ".tmp";
     FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
+    if (!file) return fail(std::strerror(errno));
     bool ok = std::fwrite(bytes, 1, size, file) == size;
     ok = std::fflush(file) == 0 && ok;
+    int lastError = errno;
     ok = std::fclose(file) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (!ok) lastError = errno ? errno : lastError;
+    if (ok && existed) std::filesystem::permissions(temporary, old.permissions(), error);
+    if (ok && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
+    if (ok) lastError = errno;
     std::remove(temporary.c_str());
-    return false;
+    return fail(lastError ? std::strerror(lastError) : "it could not be written");
 }

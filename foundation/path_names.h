@@ -38,5 +38,7 @@ String programFolderOfProcess();
 bool readTextLine(FILE* file, std::string& line);
 // Writes the bytes to path + ".tmp" and renames that over path, so a full
 // disk or a crash never leaves a truncated file in place of the old one;
-// false (and the temporary removed) when any step fails.
-bool replaceFile(const String& path, const void* bytes, size_t size);
+// false (and the temporary removed) when any step fails, with the reason in
+// `problem` when one is given. A link is written through to its file; a
+// read-only file or a folder is left alone; the file keeps its permissions.
+bool replaceFile(const String& path, const void* bytes, size_t size, String* problem = nullptr);

@@ -228,15 +228,21 @@ Configuration::Configuration() {
 
 Configuration::~Configuration() { clearEntries(); }
 
-void Configuration::clearEntries() { entries.clear(); }
+void Configuration::clearEntries() {
+    firstEntry.clear();
+    entries.clear();
+}
 
 void Configuration::parseFile(const String& name) {
     clearEntries();
     fileName = name.length() ? name : programFolder + String("C64.CFG");
+    fileHoldsSettings = 1;
     FILE* file = std::fopen(fileName.c_str(), "r");
     if (!file) return;
     std::string line;
+    bool readAnything = false;
     while (readTextLine(file, line)) {
+        readAnything = true;
         for (int removed = 0; removed < 2 && line.size() > 1; removed++) {
             char last = line.back();
             if (last != '\n' && last != '\r') break;
@@ -248,17 +254,23 @@ void Configuration::parseFile(const String& name) {
         auto* entry = new ConfigEntry;
         entry->key = String(line.substr(0, equals).c_str());
         entry->value = String(line.substr(equals + 1).c_str());
-        if (!entries.add(entry)) delete entry;
+        if (!entries.add(entry)) {
+            delete entry;
+            continue;
+        }
+        firstEntry.emplace(std::string(entry->key.c_str(), entry->key.length()), entry);
     }
     std::fclose(file);
+    if (readAnything) {
+        fileHoldsSettings = 0;
+        for (const auto& key : firstEntry)
+            if (key.first[0] == '$') fileHoldsSettings = 1;
+    }
 }
 
 String Configuration::findValue(const String& key) const {
-    for (int i = 0; i < entries.count(); i++) {
-        const ConfigEntry* entry = entries.at(i);
-        if (entry->key == key) return entry->value;
-    }
-    return String();
+    auto found = firstEntry.find(std::string(key.c_str(), key.length()));
+    return found == firstEntry.end() ? String() : found->second->value;
 }
 
 int Configuration::getInt(const String& key, int dflt) const {
@@ -361,7 +373,14 @@ void Configuration::load(const String& name) {
 }
 
 int Configuration::save(const String& name) {
-    if (name.length()) fileName = name;
+    saveProblem = String();
+    if (name.length()) {
+        fileName = name;
+        fileHoldsSettings = 1;
+    } else if (!fileHoldsSettings) {
+        saveProblem = String("it holds no settings, so it is not replaced");
+        return 0;
+    }
     std::string out;
     for (const KeyInfo& key : keyTable) {
         switch (key.kind) {
@@ -417,7 +436,7 @@ int Configuration::save(const String& name) {
         }
         }
     }
-    return replaceFile(fileName, out.data(), out.size()) ? 1 : 0;
+    return replaceFile(fileName, out.data(), out.size(), &saveProblem) ? 1 : 0;
 }
 
 int Configuration::menuColor(int index) const {

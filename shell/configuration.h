@@ -21,6 +21,8 @@
 // against its mode list; the key map's bytes by the key map.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/ptr_list.h"
 #include "foundation/string.h"
@@ -65,7 +67,9 @@ public:
     void load(const String& name);
     // Writes every setting (empty name: fileName) through "<name>.tmp",
     // renamed over the file; a failed write leaves the old file untouched.
-    // 1 when written.
+    // 1 when written; else 0 and saveProblem says why. Without a name, a
+    // file that was read but held no settings (a program named by -cfg) is
+    // never written.
     int save(const String& name);
     // The value of "$" + key parsed with "%d" / "%x" / as text; dflt when the
     // key is absent, its value empty or not a number.
@@ -91,6 +95,9 @@ public:
     String programFolder;
 
     OwningPtrList<ConfigEntry> entries;
+    // The first entry of each key in file order, by the key's bytes: a lookup
+    // must not walk the list, or a long file takes minutes to load.
+    std::unordered_map<std::string, const ConfigEntry*> firstEntry;
 
     // Besides the VideoSettings fields:
     int SAMPLEFREQ, SAMPLEBITS, SOUNDENABLE, OVERSAMPLE, SCREENMODE, SOUNDMODE, SIDFILTERENABLE;
@@ -110,6 +117,10 @@ public:
         RESETMEMORYPATTERN, MAX1541SPEED;
     String STATEPATH;
     String fileName;  // the configuration file read or written last
+    // fileName was missing, empty or held "$KEY=value" lines when read: it
+    // may be written back without losing anything of the user's.
+    int fileHoldsSettings = 1;
+    String saveProblem;  // why the last save failed
     int SIDVERSION, SIDPARFGAIN, SIDPARFBASE, SIDPARDGAIN, SIDPARDBASE, HARDSIDDEVICE,
         KEYLED1541ENABLE, C2NNOISEENABLE;
 

@@ -5,7 +5,9 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "foundation/host_directory.h"
 #include "shell/configuration.h"
@@ -37,16 +39,84 @@ long fileSize(FILE* file) {
 
 bool isRelative(const String& path) { return path.length() == 0 || path[0] != '/'; }
 
-String missingText(const char* name, const std::vector<String>& places) {
-    std::string text = "ROM file ";
-    text += name;
-    text += " not found in:";
-    for (size_t i = 0; i < places.size(); i++) {
-        text += i ? ", " : " ";
-        text += places[i].length() ? places[i].c_str() : "(current folder)";
-    }
-    return String(text.c_str());
+// 8192 as "8,192": the sizes in messages are read by people.
+std::string groupedNumber(long value) {
+    std::string digits = std::to_string(value);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+    return digits;
 }
+
+// The search for one ROM file through its places in order. A file that is
+// there but cannot be used (wrong size, a folder, unreadable) is passed over
+// and named in the problem text, so the user learns what is wrong with it
+// instead of reading "not found".
+struct RomSearch {
+    const char* name;
+    long minSize, maxSize;
+    std::vector<String> places;
+    std::vector<uint8_t> bytes;     // the file taken; empty while none
+    String problem;                 // the first unusable file's text
+
+    bool found() const { return !bytes.empty(); }
+
+    // Looks in one folder; true when a file of that name is there, usable or not.
+    bool tryFolder(const String& folder) {
+        places.push_back(folder);
+        const std::string path = (folder + String(name)).c_str();
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error)) {
+            note(folder, "is a folder, not a file");
+            return true;
+        }
+        FILE* file = openCaseInsensitive(folder, name, "rb");
+        if (!file) {
+            if (!std::filesystem::exists(path, error)) return false;
+            note(folder, "cannot be read");
+            return true;
+        }
+        long size = fileSize(file);
+        if (size >= minSize && size <= maxSize) {
+            bytes = readAll(file, maxSize);
+            if (long(bytes.size()) != size) {
+                bytes.clear();
+                note(folder, "cannot be read");
+            }
+        } else if (size >= 0) {
+            std::string text = "is " + groupedNumber(size) + (size == 1 ? " byte" : " bytes") + ", must be " +
+                               groupedNumber(minSize);
+            if (maxSize != minSize) text += " to " + groupedNumber(maxSize);
+            note(folder, text.c_str());
+        } else {
+            note(folder, "cannot be read");
+        }
+        std::fclose(file);
+        return true;
+    }
+
+    void note(const String& folder, const char* what) {
+        if (problem.length()) return;
+        std::string text = "ROM file ";
+        text += name;
+        text += " in ";
+        text += folder.length() ? folder.c_str() : "(current folder)";
+        text += " ";
+        text += what;
+        problem = String(text.c_str());
+    }
+
+    // The text for a ROM that was not taken.
+    String missingText() const {
+        if (problem.length()) return problem;
+        std::string text = "ROM file ";
+        text += name;
+        text += " not found in:";
+        for (size_t i = 0; i < places.size(); i++) {
+            text += i ? ", " : " ";
+            text += places[i].length() ? places[i].c_str() : "(current folder)";
+        }
+        return String(text.c_str());
+    }
+};
 
 // Reads a text file's first `limit` bytes as a zero-terminated string.
 std::string readText(FILE* file, long limit) {
@@ -101,22 +171,15 @@ RomSetImages readRomSetImages(const String& romPath, const String& programFolder
 
     // kernal.rom decides whether ROMPATH is relative to the program folder.
     {
-        std::vector<String> places{dir};
-        FILE* file = openCaseInsensitive(dir, "kernal.rom", "rb");
-        if (!file && isRelative(romPath)) {
+        RomSearch kernal{"kernal.rom", 8192, 8192};
+        bool there = kernal.tryFolder(dir);
+        if (!there && isRelative(romPath)) {
             dir = programFolder + romPath;
-            places.push_back(dir);
-            file = openCaseInsensitive(dir, "kernal.rom", "rb");
+            kernal.tryFolder(dir);
         }
-        if (!file) {
-            places.push_back(programFolder);
-            file = openCaseInsensitive(programFolder, "kernal.rom", "rb");
-        }
-        if (file) {
-            images.kernal = readAll(file, 8192);
-            std::fclose(file);
-        }
-        if (images.kernal.empty()) images.missing.push_back(missingText("kernal.rom", places));
+        if (!kernal.found()) kernal.tryFolder(programFolder);
+        images.kernal = kernal.bytes;
+        if (!kernal.found()) images.missing.push_back(kernal.missingText());
     }
 
     struct C64Rom {
@@ -125,40 +188,31 @@ RomSetImages readRomSetImages(const String& romPath, const String& programFolder
         long size;
     };
     for (C64Rom rom : {C64Rom{"basic.rom", &images.basic, 8192}, C64Rom{"char.rom", &images.chars, 4096}}) {
-        FILE* file = openCaseInsensitive(dir, rom.name, "rb");
-        if (!file) file = openCaseInsensitive(programFolder, rom.name, "rb");
-        if (file) {
-            *rom.bytes = readAll(file, rom.size);
-            std::fclose(file);
-        }
-        if (rom.bytes->empty()) images.missing.push_back(missingText(rom.name, {dir, programFolder}));
+        RomSearch search{rom.name, rom.size, rom.size};
+        search.tryFolder(dir);
+        if (!search.found()) search.tryFolder(programFolder);
+        *rom.bytes = search.bytes;
+        if (!search.found()) images.missing.push_back(search.missingText());
     }
 
     // A drive ROM outside 16-32 KB cannot be placed below $10000 as a ROM
-    // record; it is treated as missing, so the drives keep what they have.
-    auto readDriveRom = [](FILE* file, std::vector<uint8_t>& bytes) {
-        long size = fileSize(file);
-        if (size >= kMinDriveRom && size <= kMaxDriveRom) bytes = readAll(file, kMaxDriveRom);
-        if (bytes.size() < size_t(kMinDriveRom)) bytes.clear();
-        std::fclose(file);
-    };
-    if (FILE* file = openCaseInsensitive(dir, "c1541.rom", "rb")) {
-        readDriveRom(file, images.c1541);
-        if (!images.c1541.empty()) {
-            images.c1541AreasReplace = true;
-            int n = int(images.c1541.size());
-            if (n != kMinDriveRom) images.areas.push_back({1, 0x10000 - n, n - 0x4000});
-            if (FILE* ram = openCaseInsensitive(dir, "c1541.ram", "r")) {
-                std::string text = readText(ram, 64 * 1024);
-                std::fclose(ram);
-                for (const RomArea& area : parseDriveRamAreas(text.c_str())) images.areas.push_back(area);
-            }
+    // record; it is passed over, so the drives keep what they have.
+    RomSearch drive{"c1541.rom", kMinDriveRom, kMaxDriveRom};
+    drive.tryFolder(dir);
+    if (drive.found()) {
+        images.c1541AreasReplace = true;
+        int n = int(drive.bytes.size());
+        if (n != kMinDriveRom) images.areas.push_back({1, 0x10000 - n, n - 0x4000});
+        if (FILE* ram = openCaseInsensitive(dir, "c1541.ram", "r")) {
+            std::string text = readText(ram, 64 * 1024);
+            std::fclose(ram);
+            for (const RomArea& area : parseDriveRamAreas(text.c_str())) images.areas.push_back(area);
         }
+    } else {
+        drive.tryFolder(programFolder);
     }
-    if (images.c1541.empty()) {
-        if (FILE* file = openCaseInsensitive(programFolder, "c1541.rom", "rb")) readDriveRom(file, images.c1541);
-        if (images.c1541.empty()) images.missing.push_back(missingText("c1541.rom", {dir, programFolder}));
-    }
+    images.c1541 = drive.bytes;
+    if (!drive.found()) images.missing.push_back(drive.missingText());
     return images;
 }
 

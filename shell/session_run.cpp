@@ -103,6 +103,7 @@ int Configuration::loadRomSet() {
     for (const String& text : images.missing) {
         appendStartupLog(text.c_str());
         appendStartupLog("\n");
+        std::fprintf(stderr, "vrn: %s\n", text.c_str());
     }
     if (!images.missing.empty()) setStatusText(images.missing.front().c_str());
     return 1;
@@ -385,7 +386,13 @@ void EmulatorSession::shutDown() {
         }
         stopAvi();
         saveReuAndCartridge();
-        gConfiguration->save(String());
+        if (!gConfiguration->save(String())) {
+            // The changed settings are lost: the user must hear of it.
+            std::string text = std::string("The settings could not be saved to ") +
+                               gConfiguration->fileName.c_str() + ": " + gConfiguration->saveProblem.c_str() + ".";
+            std::fprintf(stderr, "vrn: %s\n", text.c_str());
+            hostServices.messageBox("Varno", text.c_str());
+        }
     }
     teardown(*this);
 }

@@ -131,9 +131,17 @@ int SID::loadState(StateReader& r) {
         nextSampleCycles = next >= 1 && next <= uint32_t(sampleCyclesLong) ? int(next) : sampleCycles;
     }
 
-    // Values that index tables are bounded before use.
-    for (int v = 0; v < 3; v++)
+    // Values that index tables are bounded before use, each to what the chip
+    // holds: the noise register's 8-bit output, 16-bit frequencies, 12-bit
+    // pulse widths. The accumulator keeps its bits 24-31 (the overflow the
+    // hard sync looks at) and the noise register the bits shifted out above
+    // its 23 (never read, but part of the chip's state as it runs).
+    for (int v = 0; v < 3; v++) {
         waveForm[v] &= 0xFE;
+        noiseData[v] &= 0xFF;
+        waveFreq[v] &= 0xFFFF;
+        wavePulse[v] &= 0xFFF;
+    }
     for (int i = 0; i < 25; i++)
         regs[i] &= 0xFF;
     setClock(clockHz);   // waveStep and the rates from the loaded frequencies

@@ -1,6 +1,9 @@
 // C64.CFG: defaults, the reader's rules, ranges, the -cfg reload, saving.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -155,6 +158,21 @@ TEST_F(ConfigTest, HostileValuesAreBroughtIntoRange) {
     }
 }
 
+// A file of a megabyte (hand-edited, or grown by a tool) once took minutes:
+// every lookup walked the whole list. Matching stays the same: the first line
+// of a key in file order wins, keys match byte for byte.
+TEST_F(ConfigTest, MegabyteFileKeepsFirstMatchAndLoads) {
+    std::string text = "$SAMPLEFREQ=22050\n";
+    for (int i = 0; text.size() < (1u << 20); i++)
+        text += "$UNUSED" + std::to_string(i) + "=" + std::string(20, 'x') + "\n";
+    text += "$SAMPLEFREQ=11025\n$samplefreq=8000\n$SIDVERSION=1\n";
+    loadText(text);
+    EXPECT_EQ(config.SAMPLEFREQ, 22050);
+    EXPECT_EQ(config.SIDVERSION, 1);
+    EXPECT_STREQ(config.findValue("$samplefreq").c_str(), "8000");
+    EXPECT_STREQ(config.findValue("$UNUSED7").c_str(), std::string(20, 'x').c_str());
+}
+
 TEST_F(ConfigTest, CfgFileResetsScalarsButKeepsTables) {
     loadText("$SAMPLEFREQ=22050\n$RGBCOLOR1=123456\n$JOYKEY0_0=17\n$JOYSPECIAL1_7=4\n$KEYMAP0010=21\n");
     ASSERT_EQ(config.SAMPLEFREQ, 22050);
@@ -237,6 +255,54 @@ TEST_F(ConfigTest, UnknownKeysAreDroppedAndFailedSaveKeepsTheFile) {
     // A file that cannot be written leaves nothing behind and reports 0.
     EXPECT_EQ(config.save(String((folder / "no-such-folder/C64.CFG").c_str())), 0);
     EXPECT_NE(readText(folder / "C64.CFG").find("$SAMPLEFREQ=11025"), std::string::npos);
+}
+
+// The file written at exit once replaced whatever -cfg named (a program
+// became settings text), a read-only file, a link and a folder alike, and a
+// failure was never told. Each case: what was read, what the save says, and
+// what is left on the disk.
+TEST_F(ConfigTest, SaveBackOnlyOverAConfigurationTheUserCanWrite) {
+    namespace fs = std::filesystem;
+    const std::string program = folder / "game.prg";
+    const std::string readOnly = folder / "locked.cfg";
+    const std::string real = folder / "real.cfg";
+    const std::string link = folder / "link.cfg";
+    const std::string dir = folder / "dir.cfg";
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string path;
+        int saved;
+        const char* problem;
+    } cases[] = {
+        {"program", [&] { writeText(program, std::string("\x01\x08\x0b\x08\n\x00\x9e", 7)); }, program, 0,
+         "holds no settings"},
+        {"read-only", [&] {
+             writeText(readOnly, "$SAMPLEFREQ=22050\n");
+             fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+         }, readOnly, 0, "read-only"},
+        {"folder", [&] { fs::create_directories(dir); }, dir, 0, "folder"},
+        {"link", [&] {
+             writeText(real, "$SAMPLEFREQ=22050\n");
+             fs::create_symlink(real, link);
+         }, link, 1, ""},
+        {"missing", [] {}, folder / "new.cfg", 1, ""},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        const std::string before = fs::is_regular_file(c.path) ? readText(c.path) : "";
+        config.load(String(c.path.c_str()));
+        config.SAMPLEFREQ = 11025;
+        EXPECT_EQ(config.save(String()), c.saved) << c.name;
+        EXPECT_NE(std::string(config.saveProblem.c_str()).find(c.problem), std::string::npos)
+            << c.name << ": " << config.saveProblem.c_str();
+        if (!c.saved && fs::is_regular_file(c.path)) EXPECT_EQ(readText(c.path), before) << c.name;
+        if (c.saved) EXPECT_NE(readText(c.path).find("$SAMPLEFREQ=11025"), std::string::npos) << c.name;
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(readText(real).find("$SAMPLEFREQ=11025"), std::string::npos);
+    EXPECT_EQ(fs::status(readOnly).permissions() & fs::perms::owner_write, fs::perms::none);
+    EXPECT_FALSE(fs::exists(readOnly + ".tmp"));
 }
 
 TEST_F(ConfigTest, RandomFilesNeverCrash) {

@@ -51,7 +51,7 @@ TEST_F(RomSetTest, RomsFromTheSetThenTheProgramFolder) {
     mkdir("set");
     writeFileBytes(path("set/KERNAL.ROM"), filled(8192, 1));  // case ignored
     writeFileBytes(path("basic.rom"), filled(8192, 2));
-    writeFileBytes(path("set/char.rom"), filled(5000, 3));     // only 4,096 used
+    writeFileBytes(path("set/char.rom"), filled(4096, 3));
     RomSetImages images = readRomSetImages(String((folder / "set/").c_str()), program);
     EXPECT_EQ(images.kernal, filled(8192, 1));
     EXPECT_EQ(images.basic, filled(8192, 2));
@@ -59,6 +59,42 @@ TEST_F(RomSetTest, RomsFromTheSetThenTheProgramFolder) {
     EXPECT_TRUE(images.c1541.empty());
     ASSERT_EQ(images.missing.size(), 1u);
     EXPECT_NE(std::string(images.missing[0].c_str()).find("c1541.rom"), std::string::npos);
+}
+
+// A ROM file of the wrong size once was taken (a black machine, no word why),
+// and an unusable one was reported as not found. Each is passed over for the
+// next place and named with what is wrong with it.
+TEST_F(RomSetTest, UnusableRomFilesAreNamedWithTheirFault) {
+    struct Case {
+        const char* name;
+        long size;          // -1: a folder of that name
+        const char* text;
+    } cases[] = {
+        {"kernal.rom", 1, "kernal.rom in SET is 1 byte, must be 8,192"},
+        {"kernal.rom", 8191, "kernal.rom in SET is 8,191 bytes, must be 8,192"},
+        {"basic.rom", 0, "basic.rom in SET is 0 bytes, must be 8,192"},
+        {"char.rom", 5000, "char.rom in SET is 5,000 bytes, must be 4,096"},
+        {"c1541.rom", 40000, "c1541.rom in SET is 40,000 bytes, must be 16,384 to 32,768"},
+        {"kernal.rom", -1, "kernal.rom in SET is a folder, not a file"},
+    };
+    const std::string set = (folder / "set/");
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(path("set"));
+        mkdir("set");
+        if (c.size < 0) mkdir(std::string("set/") + c.name);
+        else writeFileBytes(path(std::string("set/") + c.name), filled(size_t(c.size), 5));
+        RomSetImages images = readRomSetImages(String(set.c_str()), program);
+        std::string expected = std::string("ROM file ") + c.text;
+        expected.replace(expected.find("SET"), 3, set);
+        bool named = false;
+        for (const String& text : images.missing) named = named || expected == text.c_str();
+        EXPECT_TRUE(named) << c.name << " " << c.size << ": " << images.missing[0].c_str();
+    }
+    // The next place's good file is taken: the set's short kernal is passed over.
+    writeFileBytes(path("set/kernal.rom"), filled(100, 1));
+    writeFileBytes(path("kernal.rom"), filled(8192, 2));
+    RomSetImages images = readRomSetImages(String(set.c_str()), program);
+    EXPECT_EQ(images.kernal, filled(8192, 2));
 }
 
 TEST_F(RomSetTest, RelativeRomPathIsFoundUnderTheProgramFolder) {

@@ -13,13 +13,22 @@
 
 namespace headless {
 
-inline bool readFileBytes(const std::string& path, std::vector<uint8_t>& out) {
+// The whole file; false when it cannot be read or holds more than maxBytes
+// (so an endless source such as /dev/zero stops at once).
+inline bool readFileBytes(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes = SIZE_MAX) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     out.clear();
     uint8_t buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (out.size() + n > maxBytes) {
+            std::fclose(f);
+            out.clear();
+            return false;
+        }
+        out.insert(out.end(), buf, buf + n);
+    }
     std::fclose(f);
     return true;
 }

@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "tests/support/headless_machine.h"
 #include "video/bmp_file.h"
@@ -103,6 +105,10 @@ int main(int argc, char** argv) {
             shot = v;
         } else if (a == "--exit-on-write" && v) {
             if (!parseNumber(v, 0xFFFF, exitAddress)) return usage("bad address");
+            // Zero page and the stack are reached without the memory map, so
+            // the breakpoint list never sees a write there.
+            if (exitAddress >= 0x0002 && exitAddress <= 0x01FF)
+                return usage("--exit-on-write cannot watch $0002-$01FF (zero page and stack)");
         } else if (a == "--cycles" && v) {
             if (!parseNumber(v, UINT64_MAX, limit)) return usage("bad cycle count");
         } else {
@@ -119,9 +125,18 @@ int main(int argc, char** argv) {
         return exitUsage;
     }
     std::vector<uint8_t> program;
-    if (!prg.empty() && (!headless::readFileBytes(prg, program) || program.size() < 3)) {
-        std::fprintf(stderr, "headless-run: cannot read program %s\n", prg.c_str());
-        return exitUsage;
+    if (!prg.empty()) {
+        // A program is at most its load address and 64 KB; a FIFO or device
+        // would block or never end, so only a plain file is read.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(prg, error)) {
+            std::fprintf(stderr, "headless-run: program %s is not a plain file\n", prg.c_str());
+            return exitUsage;
+        }
+        if (!headless::readFileBytes(prg, program, 0x10002) || program.size() < 3) {
+            std::fprintf(stderr, "headless-run: cannot read program %s (3 to 65,538 bytes)\n", prg.c_str());
+            return exitUsage;
+        }
     }
 
     uint64_t cycles = 0;

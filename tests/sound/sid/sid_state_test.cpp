@@ -175,9 +175,17 @@ TEST(SidState, VersionOneReleasesEveryEnvelope) {
     EXPECT_GT(sid.enveOut[0], 0);
 }
 
+// Every loaded value is bounded to what the chip holds. The noise output once
+// was not: a voice on the noise waveform then indexed the mixer's tables far
+// outside them.
 TEST(SidState, CorrectedValuesOfAVersionTwoSection) {
     TempFolder folder;
     SID source;
+    setVoice(source, 1, 0x1234, 0x81, 0x00, 0xF0);   // noise, gate
+    source.noiseData[1] = 0xFFFF;
+    source.waveFreq[0] = 0x123456;
+    source.wavePulse[0] = 0xFFFF;
+    source.waveCounter[2] = 0xFF123456;
     source.enveMode[0] = 7;
     source.enveMode[1] = 9;
     source.enveMode[2] = 4;
@@ -206,6 +214,10 @@ TEST(SidState, CorrectedValuesOfAVersionTwoSection) {
     EXPECT_EQ(sid.outMode, 15);
     EXPECT_EQ(sid.filtMode, 0);
     EXPECT_EQ(sid.nextSampleCycles, sid.sampleCycles);
+    EXPECT_EQ(sid.noiseData[1], 0xFFu);
+    EXPECT_EQ(sid.waveFreq[0], 0x3456u);
+    EXPECT_EQ(sid.wavePulse[0], 0xFFFu);
+    EXPECT_EQ(sid.waveCounter[2], 0xFF123456u);  // bits 24-31: the hard-sync overflow
     run(sid, 100000);
 }
 

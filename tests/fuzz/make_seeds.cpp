@@ -1,0 +1,100 @@
+// Writes the fuzz targets' seed inputs, each made by the program's own code:
+// a snapshot with every section that exists, the configuration as the
+// program saves it, a ROM set, command lines and a small program.
+//   fuzz-seeds <folder>   (creates <folder>/<target>/...)
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/state_file.h"
+#include "machine/c64.h"
+#include "shell/configuration.h"
+#include "sound/sid/sid.h"
+#include "video/record/screen_record.h"
+
+namespace {
+
+bool writeText(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// A machine that has run two frames of a small program that changes the
+// border, a sprite and a SID voice, so every section holds live values.
+std::unique_ptr<C64> runningMachine() {
+    auto m = std::make_unique<C64>();
+    const uint8_t program[] = {
+        0xA9, 0x01, 0x8D, 0x15, 0xD0,  // LDA #1, STA $D015: sprite 0 on
+        0xA9, 0x21, 0x8D, 0x04, 0xD4,  // LDA #$21, STA $D404: voice 1 saw, gate
+        0xA9, 0x0F, 0x8D, 0x18, 0xD4,  // LDA #$0F, STA $D418: volume
+        0xEE, 0x20, 0xD0,              // INC $D020
+        0x4C, 0x0F, 0xC0,              // JMP $C00F
+    };
+    m->writeRam(0xC000, sizeof program, program);
+    const uint8_t vector[] = {0x00, 0xC0};
+    m->loadRom(0xFFFC, 2, vector);
+    m->hardReset();
+    for (int i = 0; i < 2; i++) m->runUntil(0);
+    return m;
+}
+
+// Each section alone (small inputs fuzz fast) and all of them in one file.
+bool writeSnapshots(const std::string& folder) {
+    auto m = runningMachine();
+    struct Seed {
+        const char* name;
+        bool cpu, sid, record;
+    } seeds[] = {{"cpu.c64", true, false, false}, {"sid.c64", false, true, false},
+                 {"vic.c64", false, false, true}, {"running.c64", true, true, true}};
+    bool ok = true;
+    for (const Seed& s : seeds) {
+        StateWriter w(String((folder + "/" + s.name).c_str()));
+        if (s.cpu) m->cpu.saveState(w);
+        if (s.sid) m->sid.saveState(w);
+        if (s.record) m->screenRecord.saveState(w);
+        ok = w.close() == 1 && ok;
+    }
+    return ok;
+}
+
+std::string parts(const std::vector<std::string>& files) {
+    std::string out;
+    for (size_t i = 0; i < files.size(); i++) out += (i ? "\n==\n" : "") + files[i];
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz-seeds <folder>\n");
+        return 2;
+    }
+    const std::string root = argv[1];
+    for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program"})
+        mkdir((root + sub).c_str(), 0755);
+    bool ok = writeSnapshots(root + "/state");
+
+    Configuration cfg;
+    cfg.programFolder = String((root + "/config/").c_str());
+    cfg.load(String((root + "/config/none.cfg").c_str()));
+    ok = cfg.save(String((root + "/config/default.cfg").c_str())) && ok;
+
+    const std::string zeros8k(8192, '\0'), zeros4k(4096, '\0'), zeros16k(16384, '\x60');
+    ok = writeText(root + "/romset/set.txt",
+                   parts({"set\nTest set\n", zeros8k, zeros8k, zeros4k, zeros16k, "1800,0100\n8000,2000\n"})) && ok;
+    ok = writeText(root + "/romset/short.txt", parts({"set\nShort\n", "x", "", zeros4k})) && ok;
+
+    ok = writeText(root + "/command_line/file.txt", "game.d64,3\n-cfg\nother.cfg\n-fastload\n-autorun") && ok;
+    ok = writeText(root + "/command_line/syntax.txt", "?\n-window\n-hardsid\n1\nTAPE.TAP") && ok;
+
+    const std::string program = {'\x00', '\xC0', '\xA9', '\x01', '\x8D', '\x20', '\xD0', '\x4C', '\x02', '\xC0'};
+    ok = writeText(root + "/program/border.prg", program) && ok;
+    if (!ok) std::fprintf(stderr, "fuzz-seeds: could not write every seed into %s\n", root.c_str());
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,46 @@
+// Snapshots come from anywhere. Every section loader that exists reads the
+// input, then the loaded chip runs a frame: a value loaded beyond what the
+// chip holds shows up as a bad index here instead of as wrong sound or a
+// crash in a user's game.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/state_file.h"
+#include "machine/c64.h"
+#include "sound/sid/sid.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "video/record/screen_record.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = fuzz::writeFile("state.c64", data, size);
+    const String name(path.c_str());
+
+    if (fuzz::containsText(data, size, "SID")) {
+        // Building the chip's tables takes long; the loader resets the chip.
+        static SID* const sid = new SID;
+        StateReader r(name);
+        if (sid->loadState(r)) {
+            std::vector<int16_t> samples(size_t(sid->getTakeLimit()) + 16);
+            for (int i = 0; i < 4; i++) {
+                sid->clock(5000);
+                sid->takeSamples(samples.data());
+            }
+        }
+    }
+    if (fuzz::containsText(data, size, "VIC")) {
+        auto record = std::make_unique<ScreenRecord>();
+        StateReader r(name);
+        record->loadState(r);
+        for (int frame = 0; frame < 2; frame++) {
+            do record->renderLine();
+            while (!record->screenNew);
+        }
+    }
+    if (fuzz::containsText(data, size, "CPU6510")) {
+        C64& machine = fuzz::clearedMachine<C64>();
+        StateReader r(name);
+        if (machine.cpu.loadState(r)) machine.runUntil(0);
+    }
+    return 0;
+}
