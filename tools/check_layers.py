@@ -4,8 +4,10 @@
 The layers come from tools/layers.txt. Every #include "a/b.h" of a file in a
 part must name a header of the same part or of a part below it (the parts
 after its ":" and, in turn, theirs). Header-only uses link without complaint,
-so the linker alone does not catch them. Prints one line per wrong include,
-"file:line: ...", and exits 1 when there is any.
+so the linker alone does not catch them. The platform's headers (GTK,
+GDK, SDL, X11, sockets) belong to the top part alone, the last in the file.
+Prints one line per wrong include, "file:line: ...", and exits 1 when there
+is any.
 
 Usage: check_layers.py [--root FOLDER] [--layers FILE]
 """
@@ -15,6 +17,8 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+PLATFORM = re.compile(r'^\s*#\s*include\s*<((?:gtk|gdk|glib|SDL2?|X11|netinet|arpa)/[^>]*|SDL[^>/]*'
+                      r'|sys/socket\.h|netdb\.h)>')
 
 
 def read_layers(path):
@@ -69,6 +73,7 @@ def part_of(path, parts):
 
 def check(root, parts):
     allowed = reachable(parts)
+    platform_part = list(parts)[-1]
     faults = []
     folders = sorted({folder.split("/")[0] for fs, _ in parts.values() for folder in fs})
     for top in folders:
@@ -82,6 +87,10 @@ def check(root, parts):
                     continue
                 with open(os.path.join(root, path), errors="replace") as f:
                     for number, line in enumerate(f, 1):
+                        p = PLATFORM.match(line)
+                        if p and part != platform_part:
+                            faults.append(f"{path}:{number}: {part} may not include the platform's "
+                                          f"<{p.group(1)}> (only {platform_part})")
                         m = INCLUDE.match(line)
                         if not m:
                             continue

@@ -67,7 +67,7 @@ public:
     Cia6526(C64& machine, int chip);
     Cia6526(const Cia6526&) = delete;
     Cia6526& operator=(const Cia6526&) = delete;
-    void reset();                               // resetCia1 / resetCia2
+    void reset();                               // either chip, by its number
     void rebaseFrame(uint32_t cyclesFrame);     // pending times move back a frame; Load fields cleared
     void updateEvents();                        // recomputes groupCy / groupType
 

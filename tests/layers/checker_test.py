@@ -2,7 +2,7 @@
 """The layer checker on small trees: an include of a higher part, of a sibling
 and of a part only reachable the wrong way fails, naming file and line; the
 allowed ones (own part, a part below, one further below through another,
-headers of no part) pass."""
+headers of no part) pass. The platform's headers pass only in the top part."""
 import os
 import subprocess
 import sys
@@ -37,7 +37,7 @@ good = {
     "base/a.h": '#include "base/b.h"\n#include <cstdio>\n#include "gtest/gtest.h"\n',
     "base/port/p.cpp": '#include "core/c.h"\n',      # claimed by core
     "core/c.h": '#include "base/a.h"\n',
-    "top/t.cpp": '#include "core/c.h"\n#include "side/s.h"\n#include "base/a.h"\n',
+    "top/t.cpp": '#include "core/c.h"\n#include "side/s.h"\n#include "base/a.h"\n#include <gtk/gtk.h>\n',
     "side/s.h": "",
 }
 code, out = run(good)
@@ -48,6 +48,8 @@ cases = [
     ("side/s.cpp", '#include "core/c.h"\n', "side/s.cpp:1: side may not include \"core/c.h\" (core)"),
     ("core/d.h", '  #  include "top/t.h"\n', "core/d.h:1: core may not include \"top/t.h\" (top)"),
     ("base/b.cpp", '#include "base/port/p.h"\n', "base/b.cpp:1: base may not include \"base/port/p.h\" (core)"),
+    ("core/w.cpp", '#include <cstdio>\n#include <SDL.h>\n', "core/w.cpp:2: core may not include the platform's <SDL.h> (only top)"),
+    ("side/n.cpp", '#include <sys/socket.h>\n', "side/n.cpp:1: side may not include the platform's <sys/socket.h> (only top)"),
 ]
 for path, text, expected in cases:
     code, out = run(dict(good, **{path: text}))
