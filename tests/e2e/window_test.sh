@@ -50,13 +50,22 @@ visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 moreVisibleThan() { [ "$(visible)" -gt "$1" ]; }
 visibleAtMost() { [ "$(visible)" -le "$1" ]; }
 # openMenuBar: a click on "File" opens a menu window of the program; waits
-# for it (up to 15 s) and for the menu to take the keys.
+# for it (up to 10 s a click) and for the menu to take the keys. A loaded X
+# server can drop a click that lands while the window takes the focus back
+# from a dialog, so a second click follows an Escape.
 openMenuBar() {
-    local base
+    local base attempt
     base=$(visible)
-    xdotool mousemove --window "$win" 14 10 click 1
-    waitUntil 15 moreVisibleThan "$base" || return 1
-    sleep 0.5
+    for attempt in 1 2; do
+        xdotool mousemove --window "$win" 14 10 click 1
+        if waitUntil 10 moreVisibleThan "$base"; then
+            sleep 0.5
+            return 0
+        fi
+        xdotool key Escape
+        sleep 0.5
+    done
+    return 1
 }
 before=$(visible)
 # F10 and Alt belong to the emulator: neither opens the menu bar.
