@@ -40,10 +40,16 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${targets_all[@]}")
 CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRN_FUZZ=ON -DVRN_GUI=OFF >/dev/null || exit 1
 cmake --build build/fuzz -j"$(nproc)" || exit 1
-bin=build/fuzz/tests/fuzz
+bin=$PWD/build/fuzz/tests/fuzz
 status=0
 for t in "${targets[@]}"; do
-    echo "== fuzz_$t for ${seconds}s"
-    run_target "$bin" "$t" -max_total_time="$seconds" -jobs="$(nproc)" -workers="$(nproc)" || status=1
+    echo "== fuzz_$t for ${seconds}s (job logs in $bin/logs/$t)"
+    # Parallel jobs write a log each into the current folder: give them theirs.
+    mkdir -p "$bin/logs/$t"
+    (cd "$bin/logs/$t" && rm -f fuzz-*.log &&
+     run_target "$bin" "$t" -max_total_time="$seconds" -jobs="$(nproc)" -workers="$(nproc)") || status=1
+    total=$(cat "$bin/logs/$t"/fuzz-*.log 2>/dev/null | grep -o 'stat::number_of_executed_units: [0-9]*' |
+            awk '{n += $2} END {print n + 0}')
+    echo "== fuzz_$t: $total executions"
 done
 exit $status
