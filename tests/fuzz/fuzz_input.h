@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fuzz {
@@ -16,12 +18,18 @@ namespace fuzz {
 // A folder under the system's temporary folder, one per process, so the
 // parallel jobs of tools/fuzz.sh never share files.
 inline const std::string& workFolder() {
-    static const std::string folder = [] {
+    // Never destroyed: the removal at exit still needs the name.
+    static const std::string& folder = *new std::string([] {
         const char* tmp = std::getenv("TMPDIR");
         std::string f = std::string(tmp && *tmp ? tmp : "/tmp") + "/vrn-fuzz-" + std::to_string(getpid());
         mkdir(f.c_str(), 0700);
+        // Gone with the process, as the fuzzer ends a run with exit().
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(workFolder(), error);
+        });
         return f + "/";
-    }();
+    }());
     return folder;
 }
 
