@@ -53,9 +53,9 @@ std::string groupedNumber(long value) {
 struct RomSearch {
     const char* name;
     long minSize, maxSize;
-    std::vector<String> places;
-    std::vector<uint8_t> bytes;     // the file taken; empty while none
-    String problem;                 // the first unusable file's text
+    std::vector<String> places{};
+    std::vector<uint8_t> bytes{};   // the file taken; empty while none
+    String problem{};               // the first unusable file's text
 
     bool found() const { return !bytes.empty(); }
 
