@@ -70,3 +70,11 @@ void C1541::pokeMemory(int, int, const uint8_t*) {}
 void C1541::loadRom(int, int, const uint8_t*) {}
 
 void C1541::setMemoryExpansion(const MemoryExpansionRecord*, int) {}
+
+void C1541::insertD64(const uint8_t*, int) {}
+
+void C1541::extractD64(uint8_t*, int) {}
+
+int C1541::insertG64(const G64Image&) { return 1; }
+
+int C1541::extractG64(G64Image&) { return 1; }

@@ -9,6 +9,7 @@ struct SerialBus;
 struct ParallelCable;
 class StateWriter;
 class StateReader;
+class G64Image;
 
 // One extra memory area of a drive, as read from the ROM set.
 struct MemoryExpansionRecord {
@@ -41,6 +42,13 @@ public:
     void pokeMemory(int address, int count, const uint8_t* bytes);
     void loadRom(int address, int length, const uint8_t* bytes);
     void setMemoryExpansion(const MemoryExpansionRecord* records, int count);
+
+    // The disk: a D64 image (kind: the track count, D64ErrorBlock when the
+    // error bytes follow) or a G64 image inserted, or taken back out.
+    void insertD64(const uint8_t* image, int kind);
+    void extractD64(uint8_t* out, int kind);
+    int insertG64(const G64Image& image);
+    int extractG64(G64Image& image);
 
     int isDiskDirty() const { return 0; }
     int isLedOn() const { return 0; }
