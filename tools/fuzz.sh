@@ -2,7 +2,8 @@
 # The fuzz targets (tests/fuzz).
 #   tools/fuzz.sh [SECONDS] [TARGET...]
 #       builds them with clang in build/fuzz and runs each TARGET (default:
-#       all) for SECONDS (default 60) on every core; new inputs gather in
+#       all) for SECONDS (default 60) on every core (or on VRN_FUZZ_JOBS
+#       parallel jobs); new inputs gather in
 #       build/fuzz/corpus/TARGET, faults in build/fuzz/artifacts.
 #   tools/fuzz.sh --run BIN_DIR TARGET --seconds N
 #       one brief run over the seeds, as the tests do it; exits non-zero when
@@ -35,6 +36,7 @@ if [ "${1:-}" = "--run" ]; then
 fi
 
 seconds=${1:-60}
+jobs=${VRN_FUZZ_JOBS:-$(nproc)}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${targets_all[@]}")
@@ -47,7 +49,7 @@ for t in "${targets[@]}"; do
     # Parallel jobs write a log each into the current folder: give them theirs.
     mkdir -p "$bin/logs/$t"
     (cd "$bin/logs/$t" && rm -f fuzz-*.log &&
-     run_target "$bin" "$t" -max_total_time="$seconds" -jobs="$(nproc)" -workers="$(nproc)") || status=1
+     run_target "$bin" "$t" -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs") || status=1
     total=$(cat "$bin/logs/$t"/fuzz-*.log 2>/dev/null | grep -o 'stat::number_of_executed_units: [0-9]*' |
             awk '{n += $2} END {print n + 0}')
     echo "== fuzz_$t: $total executions"
