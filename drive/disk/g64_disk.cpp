@@ -22,13 +22,20 @@ int DiskHead::insertG64(const G64Image& image) {
 }
 
 int DiskHead::extractG64(G64Image& image) {
+    bool blank[halfTrackCount];
+    bool beyondImage = false;
+    for (int h = 0; h < halfTrackCount; ++h) {
+        const uint8_t* bytes = tracks[h];
+        blank[h] = true;
+        for (uint32_t k = 0; k < tracksLen[h] && blank[h]; ++k) blank[h] = bytes[k] == 0x55;
+        if (!blank[h] && h >= image.halfTrackCount) beyondImage = true;
+    }
+    // A file of fewer entries grows to all of them rather than lose what the
+    // drive wrote further out.
+    if (beyondImage) image.halfTrackCount = halfTrackCount;
     const int count = image.halfTrackCount < halfTrackCount ? image.halfTrackCount : halfTrackCount;
     for (int h = 0; h < count; ++h) {
-        const uint8_t* bytes = tracks[h];
-        const uint32_t length = tracksLen[h];
-        bool blank = true;
-        for (uint32_t k = 0; k < length && blank; ++k) blank = bytes[k] == 0x55;
-        if (blank) {
+        if (blank[h]) {
             // Never formatted nor written: the file keeps no record of it.
             image.freeTrack(h);
             image.freeSpeedMap(h);
@@ -36,8 +43,9 @@ int DiskHead::extractG64(G64Image& image) {
         }
         image.ensureTrack(h);
         G64Track& record = *image.trackRecords[h];
+        const uint32_t length = tracksLen[h];
         record.length = length;
-        std::memcpy(record.data, bytes, length);
+        std::memcpy(record.data, tracks[h], length);
         std::memset(record.data + length, 0, sizeof record.data - length);
     }
     if (!(headWrite && headEnable)) diskNeedSave = 0;

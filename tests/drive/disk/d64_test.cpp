@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "drive/disk/g64_image.h"
 #include "drive/disk/gcr.h"
 #include "tests/drive/disk/disk_rig.h"
+#include "tests/support/temp_folder.h"
 
 using namespace disk_test;
 
@@ -173,6 +175,46 @@ TEST(D64, ShortOrUnmarkedTracksEndTheSearch) {
     EXPECT_EQ(decodeGcrSector(filler.data(), 0, 0, 0, out), 21);
     const uint8_t one = 0xFF;
     EXPECT_EQ(decodeGcrSector(&one, 1, 0, 0, out), 21);
+}
+
+// A disk another tool made: its ID reaches every header, and a file comes
+// back from the surface by its directory entry and sector chain.
+TEST(D64, ADiskMadeByCc1541ReadsBackThroughTheSurface) {
+    TempFolder dir;
+    std::vector<uint8_t> program(3000);
+    for (size_t k = 0; k < program.size(); ++k) program[k] = uint8_t(k * 13 + k / 256);
+    writeFileBytes(dir / "hello.prg", program);
+    const std::string command = "cc1541 -n 'VARNO DISK' -i 'vr 2a' -f hello -w '" + (dir / "hello.prg") + "' '" +
+                                (dir / "real.d64") + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "cc1541 is a test package (tools/deps.sh)";
+    const std::vector<uint8_t> image = fileBytes(dir / "real.d64");
+    ASSERT_EQ(image.size(), 174848u);
+
+    auto head = std::make_unique<DiskHead>();
+    head->insertD64(image.data(), 35);
+    EXPECT_EQ(head->id1, uint32_t('V'));
+    EXPECT_EQ(head->id2, uint32_t('R'));
+    const std::vector<uint8_t> header = decoded(head->tracks[34] + 4564, 2);   // track 18 sector 0
+    EXPECT_EQ(header[4], 'R');
+    EXPECT_EQ(header[5], 'V');
+
+    uint8_t sector[256];
+    ASSERT_EQ(head->decodeSector(17, 1, sector), 0);
+    EXPECT_EQ(std::string(sector + 5, sector + 10), "HELLO");
+    std::vector<uint8_t> file;
+    int track = sector[3], next = sector[4];
+    for (int hops = 0; track != 0 && hops < 100; ++hops) {
+        ASSERT_EQ(head->decodeSector(track - 1, next, sector), 0);
+        const int used = sector[0] ? 256 : sector[1] + 1;
+        file.insert(file.end(), sector + 2, sector + used);
+        track = sector[0];
+        next = sector[1];
+    }
+    EXPECT_EQ(file, program);
+
+    std::vector<uint8_t> out(image.size());
+    head->extractD64(out.data(), 35);
+    EXPECT_EQ(out, image);
 }
 
 TEST(D64, SmallerImageKeepsTheHalfTracksBeyondIt) {

@@ -152,6 +152,20 @@ TEST(G64, ExtractKeepsWrittenHalfTracksAndDropsBlankOnes) {
     EXPECT_EQ(head->diskNeedSave, 0u);
 }
 
+TEST(G64, AnImageOfFewerEntriesGrowsForHalfTracksWrittenBeyondThem) {
+    G64Image image;
+    image.halfTrackCount = 42;
+    auto head = std::make_unique<DiskHead>();
+    head->insertG64(image);
+    head->extractG64(image);
+    EXPECT_EQ(image.halfTrackCount, 42);   // nothing beyond them: the file keeps its size
+    head->tracks[60][100] = 0xFF;
+    head->extractG64(image);
+    EXPECT_EQ(image.halfTrackCount, 84);
+    ASSERT_TRUE(image.trackRecords[60]);
+    EXPECT_EQ(image.trackRecords[60]->data[100], 0xFF);
+}
+
 TEST(G64, ShorterHalfTrackUnderTheHeadBringsItsPositionInside) {
     G64Image longer, shorter;
     longer.ensureTrack(36);
