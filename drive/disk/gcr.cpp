@@ -1,5 +1,6 @@
 #include "drive/disk/gcr.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -35,10 +36,19 @@ public:
     // the data is 8 ones at most, never a mark).
     bool nextSync() {
         while (budget > 0) {
-            --budget;
-            const uint32_t p = pos;
+            // Every byte examined costs one; the bytes before the next $FF
+            // are passed in one go.
+            const uint64_t span = std::min<uint64_t>(budget, length - pos);
+            const void* found = std::memchr(bytes + pos, 0xFF, size_t(span));
+            if (!found) {
+                budget -= span;
+                pos = uint32_t((pos + span) % length);
+                continue;
+            }
+            const uint32_t p = uint32_t(static_cast<const uint8_t*>(found) - bytes);
+            budget -= p - pos + 1;
             pos = following(p);
-            if (bytes[p] == 0xFF && (bytes[pos] >= 0xF0 || (bytes[preceding(p)] & 0x0F) == 0x0F)) {
+            if (bytes[pos] >= 0xF0 || (bytes[preceding(p)] & 0x0F) == 0x0F) {
                 pos = p;
                 while (bytes[pos] == 0xFF) {
                     if (budget == 0) return false;
