@@ -17,8 +17,13 @@ public:
 
     // g64_image.cpp
     G64Image();
-    int load(const char* path);         // 1, or 0 when the file cannot be opened
-    int save(const char* path) const;   // 1, or 0 when it cannot be written
+    // 1, or 0 when the file cannot be opened (or is no plain file); the
+    // image is then left as it was. A short or damaged file loads as far as
+    // it goes: at most 84 entries, records of 1 to 7,928 bytes within the
+    // file, zeros for what is missing.
+    int load(const char* path);
+    // 1, or 0 when it cannot be written; the old file stays whole then.
+    int save(const char* path) const;
     void ensureTrack(int i);
     void freeTrack(int i);
     void freeSpeedMap(int i);
@@ -26,7 +31,7 @@ public:
 
     int version = 0;
     int halfTrackCount = slotCount;
-    int maxTrackSize = trackSize;
+    int maxTrackSize = trackSize;   // as the file said; a saved file says trackSize
     std::unique_ptr<G64Track> trackRecords[slotCount];
     std::unique_ptr<uint8_t[]> speedMaps[slotCount];
     int speedZones[slotCount] = {};

@@ -1,14 +1,18 @@
 // Writes the fuzz targets' seed inputs, each made by the program's own code:
 // a snapshot with every section that exists, the configuration as the
-// program saves it, a ROM set, command lines and a small program.
+// program saves it, a ROM set, command lines, a small program, D64 images
+// through the drive's surface and G64 images taken from it.
 //   fuzz-seeds <folder>   (creates <folder>/<target>/...)
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "drive/disk/disk_head.h"
+#include "drive/disk/g64_image.h"
 #include "foundation/state_file.h"
 #include "machine/c64.h"
 #include "shell/configuration.h"
@@ -68,6 +72,47 @@ std::string parts(const std::vector<std::string>& files) {
     return out;
 }
 
+bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return writeText(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// A D64 with a pattern in every sector and the disk ID in its BAM, put on a
+// drive's surface with the error codes planted on track 1, then extracted
+// again: a plain image, one with its error block, and G64 images of a few
+// half-tracks of the same surface, one with a speed map.
+bool writeDiskSeeds(const std::string& root) {
+    auto head = std::make_unique<DiskHead>();
+    const int kind = 35 | D64ErrorBlock;
+    std::vector<uint8_t> image(size_t(DiskHead::d64ImageSize(kind)));
+    const size_t errors = size_t(DiskHead::d64SectorCount(35)) * 256;
+    for (size_t k = 0; k < errors; ++k) image[k] = uint8_t(k / 256 + k * 7);
+    image[91554] = 'V';
+    image[91555] = 'R';
+    const uint8_t planted[] = {1, 2, 3, 4, 5, 9, 11};
+    for (size_t n = 0; n < errors / 256; ++n) image[errors + n] = n < sizeof planted ? planted[n] : 1;
+    head->insertD64(image.data(), kind);
+    head->extractD64(image.data(), kind);
+    bool ok = writeBytes(root + "/d64/errors.d64", image);
+    image.resize(errors);
+    ok = writeBytes(root + "/d64/plain.d64", image) && ok;
+
+    // Few entries keep the G64 seeds small: half-track 0 of the surface, then
+    // half-track 2 as well with a speed map.
+    G64Image g64;
+    g64.halfTrackCount = 2;
+    for (int h : {0, 2}) {
+        g64.trackRecords[h] = std::make_unique<G64Track>();
+        g64.trackRecords[h]->length = head->tracksLen[h];
+        std::memcpy(g64.trackRecords[h]->data, head->trackData(h), head->tracksLen[h]);
+    }
+    ok = g64.save((root + "/g64/one_track.g64").c_str()) && ok;
+    g64.halfTrackCount = 4;
+    g64.speedMaps[2] = std::make_unique<uint8_t[]>(G64Image::speedMapSize);
+    for (int k = 0; k < G64Image::speedMapSize; ++k) g64.speedMaps[2][k] = uint8_t(k);
+    ok = g64.save((root + "/g64/speed_map.g64").c_str()) && ok;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,7 +121,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program"})
+    for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program", "/d64", "/g64"})
         mkdir((root + sub).c_str(), 0755);
     bool ok = writeSnapshots(root + "/state");
 
@@ -95,6 +140,7 @@ int main(int argc, char** argv) {
 
     const std::string program = {'\x00', '\xC0', '\xA9', '\x01', '\x8D', '\x20', '\xD0', '\x4C', '\x02', '\xC0'};
     ok = writeText(root + "/program/border.prg", program) && ok;
+    ok = writeDiskSeeds(root) && ok;
     if (!ok) std::fprintf(stderr, "fuzz-seeds: could not write every seed into %s\n", root.c_str());
     return ok ? 0 : 1;
 }
