@@ -10,7 +10,8 @@
 // Drive 8 is emulated only with --true-drive or --disk (the drive ROM
 // c1541.rom comes from the ROM folder); --disk inserts a D64 (known by its
 // size) or a G64/G41 (by extension) before the first frame, and --save-disk
-// writes the disk back as a D64 of the inserted layout when the run ends.
+// writes the disk back as a D64 of the inserted layout when the run ends
+// (once the drive has finished writing).
 // With --prg the program is put into RAM after the READY prompt and started
 // with RUN; --type then types TEXT into the keyboard buffer ("\n" is RETURN).
 // The run ends when the program writes to ADDR (default $D7FF; the value
@@ -315,7 +316,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "headless-run: cannot write %s\n", screen.c_str());
     if (!shot.empty() && !screenshot(*m, shot))
         std::fprintf(stderr, "headless-run: cannot write %s\n", shot.c_str());
-    if (!saveDiskPath.empty() && !saveDisk(*m->drive[0], disk.kind, saveDiskPath) && result == 0) result = exitUsage;
+    if (!saveDiskPath.empty()) {
+        // The C64 is done before its drive: the drive still writes the last
+        // block, the BAM and the directory after the file is closed. Up to
+        // ten seconds more for its LED to go out and its head to stop writing.
+        for (int frame = 0; frame < 500 && (m->drive[0]->isLedOn() || m->drive[0]->getHeadMode() == 1); frame++)
+            m->runUntil(0);
+        if (!saveDisk(*m->drive[0], disk.kind, saveDiskPath) && result == 0) result = exitUsage;
+    }
     if (result < 0) {
         if (untilTexts.empty())
             std::fprintf(stderr, "headless-run: no write to $%04X within %llu cycles\n", unsigned(exitAddress),
