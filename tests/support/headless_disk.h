@@ -1,4 +1,4 @@
-// Disk image files for the headless tools and the drive benchmark: a D64 is
+// Disks and the drive for the headless tools and the drive benchmark: a D64 is
 // known by its size alone (35 or 40 tracks, with or without the error byte
 // per sector), a G64 or G41 by its extension. The files come from outside,
 // so only plain files are read and nothing larger than an image can be.
@@ -10,7 +10,10 @@
 #include <system_error>
 #include <vector>
 
+#include "drive/c1541.h"
 #include "drive/disk/disk_head.h"
+#include "shell/rom_set.h"
+#include "shell/rom_set_target.h"
 #include "tests/support/headless_machine.h"
 
 namespace headless {
@@ -71,6 +74,21 @@ inline bool readD64File(const std::string& path, std::vector<uint8_t>& image, in
                   " bytes) is none of a D64's: 174848, 175531, 196608 or 197376";
         return false;
     }
+    return true;
+}
+
+// The drive ROM c1541.rom (with its extra areas) from the ROM folder into
+// every drive, placed as the program's ROM-set loader places it; false when
+// the folder has none of 16 to 32 KB.
+inline bool loadDriveRom(C64& m, const std::string& folder) {
+    // The program's folders end with the separator (a path is folder + name).
+    String dir((folder.empty() || folder.back() != '/' ? folder + "/" : folder).c_str());
+    RomSetImages images = readRomSetImages(dir, dir);
+    if (images.c1541.empty()) return false;
+    images.kernal.clear();
+    images.basic.clear();
+    images.chars.clear();
+    applyRomSetTo(m, images);
     return true;
 }
 

@@ -31,8 +31,6 @@
 #include "drive/c1541.h"
 #include "drive/disk/g64_image.h"
 #include "foundation/path_names.h"
-#include "shell/rom_set.h"
-#include "shell/rom_set_target.h"
 #include "tests/support/headless_disk.h"
 #include "tests/support/headless_machine.h"
 #include "video/bmp_file.h"
@@ -133,20 +131,6 @@ bool readDisk(const std::string& path, DiskFile& disk) {
     return false;
 }
 
-// The drive ROM (and its extra areas) from the ROM folder, placed as the
-// program's ROM-set loader places it.
-bool loadDriveRom(C64& m, const std::string& folder) {
-    // The program's folders end with the separator (a path is folder + name).
-    String dir((folder.empty() || folder.back() != '/' ? folder + "/" : folder).c_str());
-    RomSetImages images = readRomSetImages(dir, dir);
-    if (images.c1541.empty()) return false;
-    images.kernal.clear();
-    images.basic.clear();
-    images.chars.clear();
-    applyRomSetTo(m, images);
-    return true;
-}
-
 // A disk is written back only over a plain file (or where none is yet).
 bool canReplace(const std::string& path) {
     std::error_code error;
@@ -237,7 +221,7 @@ int main(int argc, char** argv) {
     if (seeded) m->seedRandom(uint32_t(seed));
     m->setDriveEmulation(trueDrive ? 1 : 0);
     m->setDriveCount(1);
-    if (trueDrive && !loadDriveRom(*m, roms)) {
+    if (trueDrive && !headless::loadDriveRom(*m, roms)) {
         std::fprintf(stderr, "headless-run: cannot read %s/c1541.rom (16 to 32 KB)\n", roms.c_str());
         return exitUsage;
     }
