@@ -27,19 +27,18 @@ constexpr int sleepFrames = 250;       // idle frames after which a drive sleeps
 
 struct Run {
     double framesPerSecond;
-    int busyFrames;                    // frames that ended with the head reading
+    int awakeFrames;                   // frames that ended with drive 8 awake
 };
 
 Run runFrames(C64& m, int frames) {
-    int busy = 0;
+    int awake = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int f = 0; f < frames; f++) {
         m.runUntil(0);
-        const C1541* d = m.drive[0];
-        if (m.getDriveEmulation() && !d->isInactive() && d->getHeadMode() == 0) busy++;
+        if (m.getDriveEmulation() && !m.drive[0]->isInactive()) awake++;
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {frames / s, busy};
+    return {frames / s, awake};
 }
 
 std::unique_ptr<C64> bootMachine(bool drive, const std::vector<uint8_t>* d64, int kind) {
@@ -55,8 +54,8 @@ std::unique_ptr<C64> bootMachine(bool drive, const std::vector<uint8_t>* d64, in
 }
 
 void print(const char* what, const Run& r, int frames) {
-    std::printf("bench_drive: %s: %.0f frames/s (%.1fx real time), head reading in %d of %d frames\n", what,
-                r.framesPerSecond, r.framesPerSecond / palFramesPerSecond, r.busyFrames, frames);
+    std::printf("bench_drive: %s: %.0f frames/s (%.1fx real time), drive awake in %d of %d frames\n", what,
+                r.framesPerSecond, r.framesPerSecond / palFramesPerSecond, r.awakeFrames, frames);
 }
 
 }  // namespace
@@ -102,7 +101,7 @@ int main(int argc, char** argv) {
         Run b = runFrames(*noDrive, frames / 2);
         on.framesPerSecond += a.framesPerSecond / 2;
         off.framesPerSecond += b.framesPerSecond / 2;
-        on.busyFrames += a.busyFrames;
+        on.awakeFrames += a.awakeFrames;
     }
     print("idle, drive 8 on (asleep)", on, frames);
     print("idle, drive emulation off", off, frames);
