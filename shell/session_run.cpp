@@ -77,18 +77,21 @@ void teardown(EmulatorSession& session);
 }  // namespace
 
 void applyRomSet(const RomSetImages& images) {
-    if (!gC64) return;
-    if (!images.kernal.empty()) gC64->loadRom(0xE000, uint32_t(images.kernal.size()), images.kernal.data());
-    if (!images.basic.empty()) gC64->loadRom(0xA000, uint32_t(images.basic.size()), images.basic.data());
-    if (!images.chars.empty()) gC64->loadRom(0xD000, uint32_t(images.chars.size()), images.chars.data());
+    if (gC64) applyRomSetTo(*gC64, images);
+}
+
+void applyRomSetTo(C64& machine, const RomSetImages& images) {
+    if (!images.kernal.empty()) machine.loadRom(0xE000, uint32_t(images.kernal.size()), images.kernal.data());
+    if (!images.basic.empty()) machine.loadRom(0xA000, uint32_t(images.basic.size()), images.basic.data());
+    if (!images.chars.empty()) machine.loadRom(0xD000, uint32_t(images.chars.size()), images.chars.data());
     if (images.c1541.empty()) return;
     MemoryExpansionRecord records[kMaxRamAreas + 1];
     int count = 0;
     for (const RomArea& area : images.areas)
         if (count < kMaxRamAreas + 1) records[count++] = {area.kind, area.start, area.length};
     int size = int(images.c1541.size());
-    for (int i = 0; i < gC64->getDriveCount(); i++) {
-        C1541* drive = driveAt(i);
+    for (int i = 0; i < machine.getDriveCount(); i++) {
+        C1541* drive = machine.drive[i];
         if (!drive) continue;
         if (images.c1541AreasReplace) drive->setMemoryExpansion(records, count);
         drive->loadRom(0x10000 - size, size, images.c1541.data());

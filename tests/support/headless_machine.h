@@ -3,6 +3,7 @@
 // RUN, the screen memory as text, and a watch on the address a test program
 // reports its result to.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -76,6 +77,28 @@ inline std::vector<std::string> screenText(const C64& m, uint32_t base = 0x0400)
     return lines;
 }
 
+// The 40x25 screen as the VIC-II shows it now: the video matrix at its
+// current bank and $D018 base, 1,000 characters in one string (rows joined
+// without breaks, so a text wrapped onto the next row is found too).
+inline std::string visibleScreen(const C64& m) {
+    std::string text;
+    uint32_t base = m.vic.vic16Kbase + m.vic.matrixBase;
+    for (const std::string& row : screenText(m, base & 0xFFFF)) text += row + std::string(40 - row.size(), ' ');
+    return text;
+}
+
+// A text as screenText shows it: letters in upper case.
+inline std::string screenTextOf(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
+inline bool screenShows(const C64& m, const std::string& text) {
+    return visibleScreen(m).find(screenTextOf(text)) != std::string::npos;
+}
+
 inline bool screenHasLine(const C64& m, const std::string& text) {
     for (const std::string& l : screenText(m))
         if (l == text) return true;
@@ -110,15 +133,72 @@ inline bool injectAndRun(C64& m, const std::vector<uint8_t>& prg) {
     return true;
 }
 
+// The PETSCII code the C64 keyboard gives for an ASCII character typed as
+// it shows (letters in upper case, '\n' RETURN); -1 when no key gives it.
+inline int petsciiKey(char c) {
+    uint8_t u = uint8_t(c);
+    if (c == '\n') return 13;
+    if (u >= 'a' && u <= 'z') return u - 'a' + 'A';
+    if (u >= ' ' && u <= ']' && u != '\\') return u;
+    if (c == '^') return 0x5E;   // up arrow
+    if (c == '_') return 0x5F;   // left arrow
+    return -1;
+}
+
+// The keys of a text to type, where the two characters backslash and n
+// stand for RETURN as well; false (with the character) for one no key gives.
+inline bool keysForText(const std::string& text, std::vector<uint8_t>& keys, char* refused = nullptr) {
+    keys.clear();
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            c = '\n';
+            i++;
+        }
+        int key = petsciiKey(c);
+        if (key < 0) {
+            if (refused) *refused = c;
+            return false;
+        }
+        keys.push_back(uint8_t(key));
+    }
+    return true;
+}
+
+// Types keys through the KERNAL's keyboard buffer ($0277, count at $00C6)
+// in pieces it can take: the next piece of up to 10 keys goes in once the
+// machine has taken every key of the last one. Call step between frames.
+struct KeyboardTyper {
+    static constexpr uint32_t bufferAddress = 0x0277;
+    static constexpr uint32_t countAddress = 0x00C6;
+    static constexpr size_t bufferSize = 10;
+    std::vector<uint8_t> keys;
+    size_t next = 0;
+
+    bool done() const { return next >= keys.size(); }
+    void step(C64& m) {
+        if (done() || m.ramCells[countAddress] != 0) return;
+        uint8_t count = uint8_t(std::min(bufferSize, keys.size() - next));
+        m.writeRam(bufferAddress, count, keys.data() + next);
+        m.writeRam(countAddress, 1, &count);
+        next += count;
+    }
+};
+
 // Watches writes to an address through a write breakpoint; after a run,
 // hit() tells whether the program wrote there and value() what it wrote
 // (the register its store instruction took it from).
 struct WriteWatch {
     C64& m;
-    explicit WriteWatch(C64& machine, uint32_t address) : m(machine) {
+    // With onlyValue (0-255), writes of other values pass unseen.
+    explicit WriteWatch(C64& machine, uint32_t address, int onlyValue = -1) : m(machine) {
         std::vector<uint8_t> tags(20);
         Breakpoint b;
         b.flags = BreakWrite;
+        if (onlyValue >= 0) {
+            b.flags |= BreakValueRange;
+            b.valueLow = b.valueHigh = uint8_t(onlyValue);
+        }
         b.start = int(address);
         b.savedTags = tags.data();
         m.addBreakpoint(b);

@@ -1,14 +1,25 @@
 // headless-run: boots the machine without a window, runs a program and
 // reports what it wrote to an address, for tests and scripts.
 //
-//   headless-run --roms DIR [--prg FILE] [--exit-on-write ADDR] [--cycles N]
+//   headless-run --roms DIR [--seed N] [--prg FILE] [--exit-on-write ADDR]
+//                [--cycles N] [--true-drive] [--disk FILE] [--save-disk FILE]
+//                [--type TEXT] [--until-screen TEXT]...
 //                [--dump-screen FILE] [--screenshot FILE]
 //
+// --seed fixes the machine's random start state (else it follows the clock).
+// Drive 8 is emulated only with --true-drive or --disk (the drive ROM
+// c1541.rom comes from the ROM folder); --disk inserts a D64 (known by its
+// size) or a G64/G41 (by extension) before the first frame, and --save-disk
+// writes the disk back as a D64 of the inserted layout when the run ends
+// (once the drive has finished writing).
 // With --prg the program is put into RAM after the READY prompt and started
-// with RUN. The run ends when the program writes to ADDR (default $D7FF; the
-// value written is the exit code, 0 = pass) or when N cycles have passed since
-// power-on (exit code 124). Usage and ROM errors exit with 125. The screen
-// memory can be written as text and the last frame as a 16-colour BMP.
+// with RUN; --type then types TEXT into the keyboard buffer ("\n" is RETURN).
+// The run ends when the program writes to ADDR (default $D7FF; the value
+// written is the exit code, 0 = pass) or when N cycles have passed since
+// power-on (exit code 124). With --until-screen it ends with 0 once the
+// screen shows every TEXT given, and a write to ADDR ends it only when the
+// value is $FF (exit 255). Usage, ROM and file errors exit with 125. The
+// screen memory can be written as text and the last frame as a 16-colour BMP.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +28,10 @@
 #include <string>
 #include <system_error>
 
+#include "drive/c1541.h"
+#include "drive/disk/g64_image.h"
+#include "foundation/path_names.h"
+#include "tests/support/headless_disk.h"
 #include "tests/support/headless_machine.h"
 #include "video/bmp_file.h"
 #include "video/palettes.h"
@@ -29,8 +44,13 @@ constexpr int exitUsage = 125;
 int usage(const char* why) {
     std::fprintf(stderr,
                  "headless-run: %s\n"
-                 "usage: headless-run --roms DIR [--prg FILE] [--exit-on-write ADDR]\n"
-                 "                    [--cycles N] [--dump-screen FILE] [--screenshot FILE]\n",
+                 "usage: headless-run --roms DIR [--seed N] [--prg FILE] [--exit-on-write ADDR]\n"
+                 "                    [--cycles N] [--true-drive] [--disk FILE.d64|.g64|.g41]\n"
+                 "                    [--save-disk FILE] [--type TEXT] [--until-screen TEXT]...\n"
+                 "                    [--dump-screen FILE] [--screenshot FILE]\n"
+                 "  --type TEXT          typed once BASIC is ready; \\n is RETURN\n"
+                 "  --until-screen TEXT  exit 0 once the screen shows TEXT (every one given);\n"
+                 "                       only a write of $FF to the exit address ends it then\n",
                  why);
     return exitUsage;
 }
@@ -86,14 +106,62 @@ bool screenshot(C64& m, const std::string& path) {
     return writeFileBytes(path.c_str(), file, 0) == 1;
 }
 
+// The disk for drive 8: a D64 image with its layout, or a G64 image.
+struct DiskFile {
+    std::vector<uint8_t> d64;
+    int kind = 0;
+    std::unique_ptr<G64Image> g64;
+};
+
+bool readDisk(const std::string& path, DiskFile& disk) {
+    std::string problem;
+    if (headless::hasG64Extension(path)) {
+        std::vector<uint8_t> bytes;
+        // Checked here so that a folder, a device or a huge file never
+        // reaches the image loader.
+        if (headless::readPlainFile(path, headless::maxG64Size, bytes, problem)) {
+            disk.g64 = std::make_unique<G64Image>();
+            if (disk.g64->load(path.c_str())) return true;
+            problem = "it is not a G64 image the drive can read";
+        }
+    } else if (headless::readD64File(path, disk.d64, disk.kind, problem)) {
+        return true;
+    }
+    std::fprintf(stderr, "headless-run: cannot use disk %s: %s\n", path.c_str(), problem.c_str());
+    return false;
+}
+
+// A disk is written back only over a plain file (or where none is yet).
+bool canReplace(const std::string& path) {
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(path, error);
+    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+}
+
+bool saveDisk(C1541& drive, int kind, const std::string& path) {
+    std::vector<uint8_t> image(headless::d64SizeOfKind(kind), 0);
+    drive.extractD64(image.data(), kind);
+    String problem;
+    if (replaceFile(String(path.c_str()), image.data(), image.size(), &problem)) return true;
+    std::fprintf(stderr, "headless-run: cannot write disk %s: %s\n", path.c_str(), problem.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string roms, prg, screen, shot;
+    std::string roms, prg, screen, shot, diskPath, saveDiskPath, typed;
+    std::vector<std::string> untilTexts;
     uint64_t exitAddress = 0xD7FF;
     uint64_t limit = 985248ull * 600;          // ten minutes of PAL time
+    uint64_t seed = 0;
+    bool seeded = false, trueDrive = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
+        if (a == "--true-drive") {
+            trueDrive = true;
+            continue;
+        }
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (a == "--roms" && v) {
             roms = v;
@@ -103,6 +171,19 @@ int main(int argc, char** argv) {
             screen = v;
         } else if (a == "--screenshot" && v) {
             shot = v;
+        } else if (a == "--disk" && v) {
+            diskPath = v;
+            trueDrive = true;
+        } else if (a == "--save-disk" && v) {
+            saveDiskPath = v;
+        } else if (a == "--type" && v) {
+            typed += v;
+        } else if (a == "--until-screen" && v) {
+            if (!*v) return usage("--until-screen needs a text");
+            untilTexts.push_back(headless::screenTextOf(v));
+        } else if (a == "--seed" && v) {
+            if (!parseNumber(v, UINT32_MAX, seed)) return usage("bad seed (0 to 4294967295)");
+            seeded = true;
         } else if (a == "--exit-on-write" && v) {
             if (!parseNumber(v, 0xFFFF, exitAddress)) return usage("bad address");
             // Zero page and the stack are reached without the memory map, so
@@ -117,12 +198,49 @@ int main(int argc, char** argv) {
         i++;
     }
     if (roms.empty()) return usage("--roms is required");
+    headless::KeyboardTyper typer;
+    char refused = 0;
+    if (!headless::keysForText(typed, typer.keys, &refused))
+        return usage((std::string("--type: no key types '") + refused + "'").c_str());
+    if (!saveDiskPath.empty()) {
+        if (diskPath.empty()) return usage("--save-disk needs --disk");
+        if (!canReplace(saveDiskPath)) {
+            std::fprintf(stderr, "headless-run: %s is not a plain file; no disk is written over it\n",
+                         saveDiskPath.c_str());
+            return exitUsage;
+        }
+    }
+    DiskFile disk;
+    if (!diskPath.empty()) {
+        if (!readDisk(diskPath, disk)) return exitUsage;
+        if (!saveDiskPath.empty() && disk.g64)
+            return usage("--save-disk writes a D64: it needs a D64 in --disk");
+    }
 
     auto m = std::make_unique<C64>();
+    if (seeded) m->seedRandom(uint32_t(seed));
+    m->setDriveEmulation(trueDrive ? 1 : 0);
+    m->setDriveCount(1);
+    if (trueDrive && !headless::loadDriveRom(*m, roms)) {
+        std::fprintf(stderr, "headless-run: cannot read %s/c1541.rom (16 to 32 KB)\n", roms.c_str());
+        return exitUsage;
+    }
     std::string missing;
     if (!headless::loadRoms(*m, roms, &missing)) {
         std::fprintf(stderr, "headless-run: cannot read %s/%s\n", roms.c_str(), missing.c_str());
         return exitUsage;
+    }
+    if (!diskPath.empty()) {
+        // As the program attaches a disk: after the power-on, before the
+        // first frame.
+        if (disk.g64) {
+            if (!m->drive[0]->insertG64(*disk.g64)) {
+                std::fprintf(stderr, "headless-run: the drive cannot take %s\n", diskPath.c_str());
+                return exitUsage;
+            }
+        } else {
+            m->drive[0]->insertD64(disk.d64.data(), disk.kind);
+        }
     }
     std::vector<uint8_t> program;
     if (!prg.empty()) {
@@ -142,32 +260,61 @@ int main(int argc, char** argv) {
     uint64_t cycles = 0;
     int result = -1;
     {
-        headless::WriteWatch watch(*m, uint32_t(exitAddress));
-        // Boot: frames until READY. (a write to the address ends the run too).
-        bool ready = false;
-        while (!ready && cycles < limit) {
+        // Waiting for a text, the program's passes are no news: only its
+        // failure ($FF) ends the run early.
+        headless::WriteWatch watch(*m, uint32_t(exitAddress), untilTexts.empty() ? -1 : 0xFF);
+        auto runFrame = [&] {
             uint32_t before = m->cycle;
             uint32_t after = m->runUntil(0);
             cycles += after > before ? after - before : after + m->cyclesFrame - before;
-            if (watch.hit()) {
-                result = int(watch.value());
-                break;
-            }
+            if (watch.hit()) result = int(watch.value());
+        };
+        auto screenDone = [&] {
+            if (untilTexts.empty()) return false;
+            std::string shown = headless::visibleScreen(*m);
+            for (const std::string& t : untilTexts)
+                if (shown.find(t) == std::string::npos) return false;
+            return true;
+        };
+        // Boot: frames until READY. (a write to the address ends the run too).
+        bool ready = false;
+        while (!ready && result < 0 && cycles < limit) {
+            runFrame();
             ready = headless::screenHasLine(*m, "READY.");
         }
         if (result < 0 && ready && !program.empty() && !headless::injectAndRun(*m, program)) {
             std::fprintf(stderr, "headless-run: program does not fit in memory\n");
             return exitUsage;
         }
-        if (result < 0 && cycles < limit) result = headless::runUntilWrite(*m, watch, limit, cycles);
+        while (result < 0 && cycles < limit) {
+            if (screenDone()) {
+                result = 0;
+                break;
+            }
+            if (ready) typer.step(*m);
+            runFrame();
+        }
+        if (result < 0 && screenDone()) result = 0;
     }
     if (!screen.empty() && !dumpScreen(*m, screen))
         std::fprintf(stderr, "headless-run: cannot write %s\n", screen.c_str());
     if (!shot.empty() && !screenshot(*m, shot))
         std::fprintf(stderr, "headless-run: cannot write %s\n", shot.c_str());
+    if (!saveDiskPath.empty()) {
+        // The C64 is done before its drive: the drive still writes the last
+        // block, the BAM and the directory after the file is closed. Up to
+        // ten seconds more for its LED to go out and its head to stop writing.
+        for (int frame = 0; frame < 500 && (m->drive[0]->isLedOn() || m->drive[0]->getHeadMode() == 1); frame++)
+            m->runUntil(0);
+        if (!saveDisk(*m->drive[0], disk.kind, saveDiskPath) && result == 0) result = exitUsage;
+    }
     if (result < 0) {
-        std::fprintf(stderr, "headless-run: no write to $%04X within %llu cycles\n", unsigned(exitAddress),
-                     static_cast<unsigned long long>(limit));
+        if (untilTexts.empty())
+            std::fprintf(stderr, "headless-run: no write to $%04X within %llu cycles\n", unsigned(exitAddress),
+                         static_cast<unsigned long long>(limit));
+        else
+            std::fprintf(stderr, "headless-run: the screen did not show the text within %llu cycles\n",
+                         static_cast<unsigned long long>(limit));
         return exitTimeout;
     }
     return result;
