@@ -7,6 +7,9 @@ struct SerialBus {
     uint32_t serC64Out = 0;             // NOT DDRA OR PRA of CIA2 port A
     uint32_t serC64In = 0xFF;           // the bus as the C64 sees it
     uint32_t serC1541Out[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    // Bit n set while drive n exists: only existing drives take part in the
+    // ATN acknowledge.
+    uint32_t drivesPresent = 0;
 };
 
 struct ParallelCable {

@@ -1,7 +1,10 @@
-// A machine for processor tests: the C64 as reset, where the VIC-II's
-// display is off (no bad lines, no sprites), so an instruction's cycles are
-// exactly its own; a few addresses can be re-tagged with a spare I/O tag
-// whose handlers log every access the processor makes there.
+// Machines for processor tests, one per bus the shared NMOS core runs on:
+// the C64 as reset, where the VIC-II's display is off (no bad lines, no
+// sprites), so an instruction's cycles are exactly its own; and a drive on
+// its own lines with RAM everywhere but the VIAs. In both a few addresses
+// can be re-tagged with a spare I/O tag whose handlers log every access the
+// processor makes there. Tests that hold for both buses are typed tests
+// over ProcessorBenches.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +12,13 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "drive/bus_lines.h"
+#include "drive/c1541.h"
 #include "machine/c64.h"
 
 namespace cputest {
@@ -45,6 +53,7 @@ public:
     // it); returns the cycles it took.
     uint32_t step();
     CpuRegisters regs() const;
+    void clearJam() { c64->cpu.clearModeBits(ModeJammed); }
     // The log since the last clear, without cycles.
     std::vector<Access> accesses() const { return log; }
     void clearLog() { log.clear(); }
@@ -145,5 +154,97 @@ inline CpuRegisters CpuBench::regs() const {
     c64->getCpuRegisters(&r);
     return r;
 }
+
+// A drive powered on with its own serial bus and cable, RAM at $0800-$17FF
+// and $2000-$FFFF (over the mirror, the unmapped areas and the ROM), the
+// VIAs where they are; cells $0000-$07FF keep the power-on pattern.
+class DriveBench {
+public:
+    static constexpr uint32_t watchTag = 0xF8;
+    static constexpr MemoryExpansionRecord ram[2] = {{0, 0x0800, 0x1000}, {0, 0x2000, 0xE000}};
+
+    DriveBench() : drive(std::make_unique<C1541>(0, &bus, &cable)) {
+        current = this;
+        drive->setMemoryExpansion(ram, 2);
+        drive->powerOn();
+        CPU1541& cpu = drive->cpu;
+        cpu.fetchHandlers[watchTag] = watchedFetch;
+        cpu.readHandlers[watchTag] = watchedRead;
+        cpu.writeHandlers[watchTag] = watchedWrite;
+    }
+    ~DriveBench() { current = nullptr; }
+
+    void watch(uint32_t address, uint8_t value = 0) {
+        drive->tagMap[address] = watchTag;
+        answers[address] = value;
+    }
+    void poke(uint32_t address, std::initializer_list<uint8_t> bytes) {
+        for (uint8_t b : bytes)
+            drive->cpu.memory[address++ & 0xFFFF] = b;
+    }
+    void poke(uint32_t address, uint8_t byte) { drive->cpu.memory[address & 0xFFFF] = byte; }
+    uint8_t peek(uint32_t address) const { return drive->cpu.memory[address & 0xFFFF]; }
+    void start(uint16_t pc, uint8_t a = 0, uint8_t x = 0, uint8_t y = 0, uint8_t sr = 0x24,
+               uint8_t sp = 0xFF) {
+        drive->cpu.setRegisters(a, x, y, sr, sp, pc);
+    }
+    // One instruction: the stop is requested before it starts, so it ends
+    // the run at the first instruction boundary (after the interrupt
+    // sequences served there).
+    uint32_t step() {
+        C1541& d = *drive;
+        uint32_t before = d.cycle;
+        d.cpu.requests |= RequestStop;
+        uint32_t left = d.cpu.run(d.eventcy - d.cycle);
+        d.cycle = d.eventcy - left;
+        return d.cycle >= before ? d.cycle - before : d.cycle + d.cyclesFrame - before;
+    }
+    CpuRegisters regs() const {
+        CpuRegisters r;
+        drive->getRegisters(&r);
+        return r;
+    }
+    void clearJam() { drive->cpu.mode &= ~uint32_t(ModeJammed); }
+    std::vector<Access> accesses() const { return log; }
+    void clearLog() { log.clear(); }
+    void record(const Access& a) {
+        log.push_back(a);
+        if (onAccess)
+            onAccess(a);
+    }
+
+    SerialBus bus;
+    ParallelCable cable;
+    std::unique_ptr<C1541> drive;
+    std::vector<Access> log;
+    std::function<void(const Access&)> onAccess;
+    uint8_t answers[0x10100] = {};
+    static inline DriveBench* current = nullptr;
+
+private:
+    static uint32_t now(const C1541& d, uint32_t countdown) { return d.eventcy - countdown; }
+    static uint32_t watchedFetch(C1541& d, uint32_t address) {
+        current->record({'F', address, current->answers[address], now(d, d.cpu.parkedCountdown)});
+        return current->answers[address];
+    }
+    static uint32_t watchedRead(C1541& d, uint32_t address) {
+        current->record({'R', address, current->answers[address], now(d, d.cpu.parkedCountdown)});
+        return current->answers[address];
+    }
+    static uint32_t watchedWrite(C1541& d, uint32_t value, uint32_t countdown) {
+        current->record({'W', d.cpu.writeAddress, value, now(d, countdown)});
+        return countdown;
+    }
+};
+
+using ProcessorBenches = ::testing::Types<CpuBench, DriveBench>;
+
+// Names the typed tests' cases after the bus.
+struct BenchName {
+    template <class T>
+    static std::string GetName(int) {
+        return std::is_same_v<T, CpuBench> ? "C64" : "Drive";
+    }
+};
 
 }  // namespace cputest

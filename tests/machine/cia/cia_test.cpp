@@ -304,14 +304,28 @@ TEST_F(Cia2WiringTest, WithoutDrivesDataInReadsTheInverseOfDataOut) {
 }
 
 TEST_F(Cia2WiringTest, WithDrivesThePortReadsTheBusAndWritesItsOutputs) {
+    // Drive 8 copies its RAM cell $0300 to VIA1 port B (DATA OUT is bit 1):
+    // LDA #$1A; STA $1802; loop: LDA $0300; STA $1800; JMP loop.
+    const uint8_t rom[] = {0xA9, 0x1A, 0x8D, 0x02, 0x18, 0xAD, 0x00, 0x03,
+                           0x8D, 0x00, 0x18, 0x4C, 0x05, 0xC0};
+    C1541& drive = *m.drive[0];
+    drive.loadRom(0xC000, sizeof rom, rom);
+    const uint8_t vector[] = {0x00, 0xC0};
+    drive.loadRom(0xFFFC, 2, vector);
+    drive.reset();
     m.setDriveEmulation(1);
     clock.write(B, 0xDD02, 0x3F);
     clock.write(B + 1, 0xDD00, 0x08);                // ATN OUT
     EXPECT_EQ(m.serialBus.serC64Out, 0xC8u);
-    m.serialBus.serC1541Out[0] = 0x7F;               // drive 8 pulls DATA
-    EXPECT_EQ(clock.read(B + 2, 0xDD00) & 0x80, 0u) << "read through the drive's catch-up";
-    m.serialBus.serC1541Out[0] = 0xFF;
-    EXPECT_EQ(clock.read(B + 3, 0xDD00) & 0x80, 0x80u);
+    // With ATN low the drive's ATN acknowledge (bit 4) must follow, or the
+    // acknowledge itself holds DATA low.
+    const uint8_t pull = 0x12, release = 0x10, unacknowledged = 0x00;
+    drive.pokeMemory(0x0300, 1, &pull);
+    EXPECT_EQ(clock.read(B + 100, 0xDD00) & 0x80, 0u) << "read through the drive's catch-up";
+    drive.pokeMemory(0x0300, 1, &release);
+    EXPECT_EQ(clock.read(B + 200, 0xDD00) & 0x80, 0x80u);
+    drive.pokeMemory(0x0300, 1, &unacknowledged);
+    EXPECT_EQ(clock.read(B + 300, 0xDD00) & 0x80, 0u);
 }
 
 TEST_F(Cia2WiringTest, CableHandshakeSetsFlagAtTheNextReadWithoutAnNmi) {

@@ -1,5 +1,6 @@
-// Results and flags of the arithmetic: decimal ADC/SBC with their NMOS flag
-// rules, and the undocumented immediate operations.
+// Results and flags of the arithmetic, on the C64's and the drive's bus:
+// decimal ADC/SBC with their NMOS flag rules, and the undocumented
+// immediate operations.
 #include <gtest/gtest.h>
 
 #include "machine/nmos6502/decimal.h"
@@ -19,9 +20,13 @@ struct ImmediateCase {
     uint8_t flagsMask, wantFlags;
 };
 
+template <class Bench>
+class ArithmeticOnBus : public ::testing::Test {};
+TYPED_TEST_SUITE(ArithmeticOnBus, ProcessorBenches, BenchName);
+
 }  // namespace
 
-TEST(Arithmetic, ImmediateOperationsTable) {
+TYPED_TEST(ArithmeticOnBus, ImmediateOperationsTable) {
     const ImmediateCase cases[] = {
         {"ADC decimal 99+01", 0x69, 0x01, 0x99, 0, D, 0x00, 0, N | Z | C, N | C},
         {"ADC decimal 09+01", 0x69, 0x01, 0x09, 0, D, 0x10, 0, C, 0},
@@ -41,7 +46,7 @@ TEST(Arithmetic, ImmediateOperationsTable) {
         {"ASR", 0x4B, 0x03, 0xFF, 0, 0, 0x01, 0, N | C, C},
     };
     for (const ImmediateCase& c : cases) {
-        CpuBench b;
+        TypeParam b;
         b.poke(0x2000, {c.opcode, c.operand});
         b.start(0x2000, c.a, c.x, 0, uint8_t(c.sr | 0x24));
         EXPECT_EQ(b.step(), 2u) << c.what;
@@ -68,8 +73,8 @@ TEST(Arithmetic, DecimalOperationsGiveTheirFlagsInTheResultWords) {
     EXPECT_TRUE(difference.nzWord & 0x80);
 }
 
-TEST(Arithmetic, LasAndsMemoryWithTheStackPointer) {
-    CpuBench b;
+TYPED_TEST(ArithmeticOnBus, LasAndsMemoryWithTheStackPointer) {
+    TypeParam b;
     b.poke(0x3000, 0xF3);
     b.poke(0x2000, {0xBB, 0x00, 0x30});    // LAS $3000,Y
     b.start(0x2000, 0, 0, 0, 0x24, 0x3F);
@@ -80,7 +85,7 @@ TEST(Arithmetic, LasAndsMemoryWithTheStackPointer) {
     EXPECT_EQ(r.SP, 0x33);
 }
 
-TEST(Arithmetic, ReadModifyWriteCombinations) {
+TYPED_TEST(ArithmeticOnBus, ReadModifyWriteCombinations) {
     struct Case {
         const char* what;
         uint8_t opcode;
@@ -97,7 +102,7 @@ TEST(Arithmetic, ReadModifyWriteCombinations) {
         {"ISB decimal", 0xE7, 0x09, 0x20, C | D, 0x0A, 0x10, C, C},
     };
     for (const Case& c : cases) {
-        CpuBench b;
+        TypeParam b;
         b.poke(0x0040, c.memory);
         b.poke(0x2000, {c.opcode, 0x40});
         b.start(0x2000, c.a, 0, 0, uint8_t(c.sr | 0x24));

@@ -1,6 +1,7 @@
 // The processor's bus accesses as I/O handlers see them: the write-back of
-// read-modify-write instructions, the dummy reads of indexed addressing, the
-// zero-page and wrap-around paths, and the SH-family's address rule.
+// read-modify-write instructions, the dummy reads of indexed addressing and
+// the SH-family's address rule on the C64's and the drive's bus; the
+// zero-page and wrap-around paths through the 6510's port.
 #include <gtest/gtest.h>
 
 #include "tests/support/cpu_bench.h"
@@ -15,7 +16,8 @@ Access R(uint32_t a, uint32_t v) { return {'R', a, v, 0}; }
 Access W(uint32_t a, uint32_t v) { return {'W', a, v, 0}; }
 
 // Runs one instruction at $2000 and returns what the watched addresses saw.
-Log accessesOf(CpuBench& b, std::initializer_list<uint8_t> code, uint8_t a = 0, uint8_t x = 0,
+template <class Bench>
+Log accessesOf(Bench& b, std::initializer_list<uint8_t> code, uint8_t a = 0, uint8_t x = 0,
                uint8_t y = 0, uint8_t sr = 0x24) {
     b.poke(0x2000, code);
     b.start(0x2000, a, x, y, sr);
@@ -24,10 +26,14 @@ Log accessesOf(CpuBench& b, std::initializer_list<uint8_t> code, uint8_t a = 0, 
     return b.accesses();
 }
 
+template <class Bench>
+class BusCycles : public ::testing::Test {};
+TYPED_TEST_SUITE(BusCycles, ProcessorBenches, BenchName);
+
 }  // namespace
 
-TEST(BusAccess, ReadModifyWriteWritesOldThenNewValue) {
-    CpuBench b;
+TYPED_TEST(BusCycles, ReadModifyWriteWritesOldThenNewValue) {
+    TypeParam b;
     b.watch(0xD019, 0x81);
     Log log = accessesOf(b, {0xEE, 0x19, 0xD0});    // INC $D019
     EXPECT_EQ(log, (Log{R(0xD019, 0x81), W(0xD019, 0x81), W(0xD019, 0x82)})) << describe(log);
@@ -37,8 +43,8 @@ TEST(BusAccess, ReadModifyWriteWritesOldThenNewValue) {
     EXPECT_EQ(log[2].cycle, log[0].cycle + 2);
 }
 
-TEST(BusAccess, IndexedReadModifyWriteDummyReadsTheUnfixedAddress) {
-    CpuBench b;
+TYPED_TEST(BusCycles, IndexedReadModifyWriteDummyReadsTheUnfixedAddress) {
+    TypeParam b;
     b.watch(0xD0F0, 0x11);
     b.watch(0xD110, 0x40);
     // ASL $D0F0,X with X = $20: unfixed $D010 is RAM here, so only base + X
@@ -49,8 +55,8 @@ TEST(BusAccess, IndexedReadModifyWriteDummyReadsTheUnfixedAddress) {
         << describe(log);
 }
 
-TEST(BusAccess, PageCrossingReadTouchesTheUnfixedAddressFirst) {
-    CpuBench b;
+TYPED_TEST(BusCycles, PageCrossingReadTouchesTheUnfixedAddressFirst) {
+    TypeParam b;
     b.watch(0xDC00, 0x12);
     b.watch(0xDD00, 0x34);
     Log log = accessesOf(b, {0xBD, 0x0C, 0xDC}, 0, 0xF4);    // LDA $DC0C,X
@@ -96,8 +102,8 @@ TEST(BusAccess, IndirectPointersWrapInZeroPage) {
     EXPECT_EQ(b.regs().A, 0x5A);
 }
 
-TEST(BusAccess, IndirectJumpTakesItsHighByteFromTheSamePage) {
-    CpuBench b;
+TYPED_TEST(BusCycles, IndirectJumpTakesItsHighByteFromTheSamePage) {
+    TypeParam b;
     b.poke(0x10FF, 0x34);
     b.poke(0x1000, 0x12);
     b.poke(0x1100, 0x56);
@@ -134,7 +140,7 @@ TEST(BusAccess, ProgramCounterRunningPastTheTopIsReducedAfterTheInstruction) {
     EXPECT_EQ(b.regs().PC, 0x0001);
 }
 
-TEST(BusAccess, ShFamilyStoresHighByteAnd) {
+TYPED_TEST(BusCycles, ShFamilyStoresHighByteAnd) {
     struct Case {
         uint8_t opcode;
         uint16_t base;
@@ -150,7 +156,7 @@ TEST(BusAccess, ShFamilyStoresHighByteAnd) {
         {0x9B, 0xFFF0, 0xFF, 0xFF, 0x20, 0x0010, 0x00},     // SHS: across $FFFF, v = 0
     };
     for (const Case& c : cases) {
-        CpuBench b;
+        TypeParam b;
         b.poke(c.target, 0xEE);
         uint32_t unfixed = (c.base & 0xFF00) | ((c.base + (c.opcode == 0x9C ? c.x : c.y)) & 0xFF);
         bool crossed = unfixed != c.target;
@@ -170,8 +176,8 @@ TEST(BusAccess, ShFamilyStoresHighByteAnd) {
     }
 }
 
-TEST(BusAccess, ShaIndirectUsesThePointersHighByte) {
-    CpuBench b;
+TYPED_TEST(BusCycles, ShaIndirectUsesThePointersHighByte) {
+    TypeParam b;
     b.poke(0x0040, {0xF0, 0x12});
     b.poke(0x2000, {0x93, 0x40});      // SHA ($40),Y
     b.start(0x2000, 0xF0, 0xF0, 0x20);

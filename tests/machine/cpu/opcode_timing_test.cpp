@@ -1,5 +1,6 @@
-// Cycles of all 256 opcodes, as the NMOS 6510 takes them: without a page
-// crossing, with one (X = Y = $FF), and the three lengths of a branch.
+// Cycles of all 256 opcodes, as the NMOS 6502 core takes them on the C64's
+// and on the drive's bus: without a page crossing, with one (X = Y = $FF),
+// and the three lengths of a branch.
 #include <gtest/gtest.h>
 
 #include "machine/nmos6502/opcode_table.h"
@@ -51,19 +52,24 @@ uint8_t branchStatus(int opcode, bool taken) {
     return uint8_t(0x20 | ((setTakes == taken) ? f : 0));
 }
 
-uint32_t timeOpcode(CpuBench& b, int opcode, uint8_t index, uint8_t sr) {
+template <class Bench>
+uint32_t timeOpcode(Bench& b, int opcode, uint8_t index, uint8_t sr) {
     b.poke(0x1000, {uint8_t(opcode), 0x20, 0x30});
     b.poke(0x0020, {0x20, 0x30});
     b.poke(0x001F, {0x20});
     b.start(0x1000, 0x11, index, index, sr, 0xF0);
-    b.c64->cpu.clearModeBits(ModeJammed);
+    b.clearJam();
     return b.step();
 }
 
+template <class Bench>
+class OpcodeCycles : public ::testing::Test {};
+TYPED_TEST_SUITE(OpcodeCycles, ProcessorBenches, BenchName);
+
 }  // namespace
 
-TEST(OpcodeTiming, EveryOpcodeWithoutPageCrossing) {
-    CpuBench b;
+TYPED_TEST(OpcodeCycles, EveryOpcodeWithoutPageCrossing) {
+    TypeParam b;
     for (int op = 0; op < 256; op++) {
         bool branch = (op & 0x1F) == 0x10;
         uint8_t sr = branch ? branchStatus(op, false) : 0x24;
@@ -71,8 +77,8 @@ TEST(OpcodeTiming, EveryOpcodeWithoutPageCrossing) {
     }
 }
 
-TEST(OpcodeTiming, PageCrossingCostsOneCycleOnlyForIndexedReads) {
-    CpuBench b;
+TYPED_TEST(OpcodeCycles, PageCrossingCostsOneCycleOnlyForIndexedReads) {
+    TypeParam b;
     for (int op = 0; op < 256; op++) {
         bool branch = (op & 0x1F) == 0x10;
         uint8_t sr = branch ? branchStatus(op, false) : 0x24;
@@ -81,7 +87,7 @@ TEST(OpcodeTiming, PageCrossingCostsOneCycleOnlyForIndexedReads) {
     }
 }
 
-TEST(OpcodeTiming, TakenBranchesWithinAndAcrossPages) {
+TYPED_TEST(OpcodeCycles, TakenBranchesWithinAndAcrossPages) {
     struct Case {
         uint16_t at;
         uint8_t offset;
@@ -97,7 +103,7 @@ TEST(OpcodeTiming, TakenBranchesWithinAndAcrossPages) {
     };
     for (int op = 0x10; op < 0x100; op += 0x20) {
         for (const Case& c : cases) {
-            CpuBench b;
+            TypeParam b;
             b.poke(c.at, {uint8_t(op), c.offset});
             b.start(c.at, 0, 0, 0, branchStatus(op, true));
             EXPECT_EQ(b.step(), c.cycles) << "opcode $" << std::hex << op << " at $" << c.at;

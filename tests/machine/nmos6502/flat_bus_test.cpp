@@ -83,13 +83,11 @@ using FlatCore = nmos6502::Core<FlatBus>;
 // for IRQ, as the KERNAL's entry does.
 void installKernalStubs(FlatProcessor& p) {
     p.ram[cpuprograms::chroutAddress] = 0x60;      // RTS
-    const uint8_t irqEntry[] = {0x48, 0x8A, 0x48, 0x98, 0x48, 0xBA, 0xBD, 0x04, 0x01, 0x29,
-                                0x10, 0xF0, 0x03, 0x6C, 0x16, 0x03, 0x6C, 0x14, 0x03};
-    uint32_t at = 0xFF48;
-    for (uint8_t b : irqEntry)
+    uint32_t at = cpuprograms::irqEntryAddress;
+    for (uint8_t b : cpuprograms::irqEntry)
         p.ram[at++] = b;
-    p.ram[0xFFFE] = 0x48;
-    p.ram[0xFFFF] = 0xFF;
+    p.ram[0xFFFE] = uint8_t(cpuprograms::irqEntryAddress);
+    p.ram[0xFFFF] = uint8_t(cpuprograms::irqEntryAddress >> 8);
 }
 
 void expectProgramPasses(const char* file, uint64_t cycleBudget) {
