@@ -16,9 +16,9 @@ python3 tools/check_layers.py || exit 1
 CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRN_FUZZ=ON -DVRN_GUI=OFF >/dev/null || exit 1
 cmake --build build/fuzz -j"$jobs" || exit 1
 # The tests that load through the emulated 1541 (ctest labels "drive" and
-# "lorenz-disk") run with VRN_DRIVE_TESTS=ON; else they are listed disabled.
+# "lorenz-disk") take minutes; VRN_DRIVE_TESTS=OFF lists them disabled.
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRN_TESTS=ON -DVRN_SANITIZE=ON \
-    -DVRN_FUZZ_BIN="$PWD/build/fuzz/tests/fuzz" -DVRN_DRIVE_TESTS="${VRN_DRIVE_TESTS:-OFF}" >/dev/null || exit 1
+    -DVRN_FUZZ_BIN="$PWD/build/fuzz/tests/fuzz" -DVRN_DRIVE_TESTS="${VRN_DRIVE_TESTS:-ON}" >/dev/null || exit 1
 cmake --build build/test -j"$jobs" || exit 1
 # Benchmarks and the program, optimised and without sanitizers (built, not run).
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
