@@ -1,9 +1,10 @@
 // The image handler as the session sees it. The least the session needs
-// before images exist: the object, its per-frame work and its state section,
-// with nothing attached and no KERNAL trap served (LOAD and SAVE run in the
-// ROM). An autostart hard-resets the machine and types nothing. File types,
-// image directories, attach and save-back, fast loading, printers and the
-// autostart sequence come with the image handler's own work.
+// before images exist: the object, its per-frame work and its state section;
+// a D64 or G64 attached goes into its drive as it stands, and no KERNAL trap
+// is served (LOAD and SAVE run in the ROM through the true drive). An
+// autostart hard-resets the machine and types nothing. File types, image
+// directories, save-back, fast loading, printers and the autostart sequence
+// come with the image handler's own work.
 #pragma once
 
 #include "foundation/string.h"
