@@ -22,10 +22,12 @@ C1541::C1541(int driveIndex, SerialBus* bus, ParallelCable* cable)
     eventHandlers[EventBusQueue] = busQueueEvent;
     eventHandlers[EventStepper] = stepperEvent;
     eventHandler = stopEvent;
-    // The head drives VIA2's pins and the processor's byte-ready (V) word.
+    // The head drives VIA2's pins and the processor's byte-ready (V) word,
+    // and writes the bytes the drive puts in VIA2's output register A.
     disk.portAPins = &vias[1].pinsA;
     disk.portBPins = &vias[1].pinsB;
     disk.byteReady = &cpu.flags.vw;
+    disk.portAOutput = &vias[1].regs[ViaOra];
     setCycleRatio(19656, 19950);
     buildBusOutputTable();
     for (uint8_t& t : tagMap)
