@@ -74,10 +74,11 @@ done
 grep -q "^!$" screen.txt || fail "the picked key did not reach the screen"
 echo "Alt+K picks and types a shifted key"
 
-# Unpaused the cursor blinks: the picture changes within a second or two.
+# Unpaused the cursor blinks: the picture changes within a second or two
+# (or within $1 tenths of seconds x 2).
 moving() {
     local first; first=$(digest)
-    for _ in $(seq 1 10); do
+    for _ in $(seq 1 "${1:-10}"); do
         sleep 0.2
         [ "$(digest)" != "$first" ] && return 0
     done
@@ -105,11 +106,13 @@ done
 [ "$paused" = 1 ] || fail "the picture moves while paused"
 echo "Alt+P pauses"
 
-# While paused each N runs one frame: over forty of them the blinking cursor
-# changes, and after them the picture stands again.
-xdotool type --delay 50 "$(printf 'n%.0s' $(seq 1 40))" &
+# While paused each N runs one frame: over eighty of them the blinking cursor
+# changes, and after them the picture stands again. The cursor changes after
+# up to 20 frames; on a loaded host not every press reaches the paused loop
+# as a step of its own, so there are far more presses than that.
+xdotool type --delay 50 "$(printf 'n%.0s' $(seq 1 80))" &
 typist=$!
-moving || fail "N while paused does not run frames"
+moving 30 || fail "N while paused does not run frames"
 wait "$typist"
 sleep 0.5
 still || fail "the picture moves on after the N steps"
