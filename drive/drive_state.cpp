@@ -174,6 +174,10 @@ int C1541::loadState(StateReader& r) {
     };
     for (size_t k = 0; k < std::size(schedulerTags); k++)
         r.readUInt(schedulerTags[k], schedulerFields[k]);
+    // A run ends inside its frame; the processor's first countdown is the
+    // next event's time minus this one, and every event lies within a frame.
+    if (cycle > cyclesFrame)
+        cycle = 0;
     cpu.loadState(r);
     r.readUInt("irqvia1", &vias[0].irqOut);
     r.readUInt("irqvia2", &vias[1].irqOut);
@@ -244,6 +248,8 @@ int C1541::loadState(StateReader& r) {
     r.readUInt("writeProtect", &disk.writeProtect);
     disk.writeProtect &= 1;
     r.readUInt("frameCounter", &frameCounter);
+    // The catch-up subtracts it from the machine's frame number as an int.
+    frameCounter &= 0x7FFFFFFF;
     r.leaveBound();
 
     buildMemoryMap();

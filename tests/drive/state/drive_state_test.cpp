@@ -483,6 +483,10 @@ TEST(DriveState, HostileRecordsAreRefusedOrClipped) {
              EXPECT_EQ(d.cpu.flags.d, 8u);
              EXPECT_EQ(d.cpu.flags.i, 4u);
          }},
+        {"a drive time far past the frame", word("cycle", 0, 0xF6004DEB),
+         [](const C1541& d) { EXPECT_LE(d.cycle, d.cyclesFrame); }},
+        {"a frame count past the int range", word("frameCounter", 0, 0xFFFFFFF0),
+         [](const C1541& d) { EXPECT_EQ(d.frameCounter, 0x7FFFFFF0u); }},
         {"the cable switched on", word("enableParallell", 0, 1),
          [](const C1541& d) {
              EXPECT_EQ(d.parallelCableOn, 1);
