@@ -147,11 +147,22 @@ public:
     void buildMemoryMap();
     void loadRom(int address, int length, const uint8_t* bytes);
     void setMemoryExpansion(const MemoryExpansionRecord* records, int count);
+    // The part of an area inside $0000-$FFFF; false when nothing of it is.
+    static bool clipMemoryArea(int start, int length, uint32_t* from, uint32_t* to);
     void powerOn();
     void reset();
     void peekMemory(int address, int count, uint8_t* out) const;
     void pokeMemory(int address, int count, const uint8_t* bytes);
     uint8_t peekVia(int v, uint32_t r) const;
+
+    // --- drive_state.cpp: the drive's part of a snapshot ---
+    // The records of "CPU1541" in their fixed order; the machine calls them
+    // for each drive in index order inside its own section.
+    int saveState(StateWriter& writer);
+    // 0 without a change when the reader's next drive header is missing;
+    // else the drive powers on, takes every record found before the next
+    // drive's part (values outside its structures are refused) and 1.
+    int loadState(StateReader& reader);
 
     // --- via6522.cpp: interrupt flags and the timer events ---
     void raiseViaFlag(int v, uint32_t bits, uint32_t now);
@@ -160,6 +171,8 @@ public:
     template <int V, int T> static uint32_t viaTimerEvent(C1541& d);
 
     static constexpr uint32_t sleepFrames = 250;
+    // A ROM set gives a few extra areas; a loaded state more than this is refused.
+    static constexpr int maxMemoryAreas = 64;
     static constexpr int cycleTableSize = 19656 + 256;
     // C64 cycle of the frame to drive cycle, shared by all drives and rebuilt
     // by the last setCycleRatio.

@@ -15,6 +15,8 @@
 #include "machine/nmos6502/requests.h"
 
 class C1541;
+class StateWriter;
+class StateReader;
 
 // The cycles the early stop counts for each opcode: every possible extra
 // cycle included, JMP ($nnnn) as 6, SAX ($nn,X) as 8, JAM as 7.
@@ -34,6 +36,11 @@ public:
     // Runs until the stop request is served; countdown = eventcy - cycle,
     // at least 1. Returns the countdown where it stopped.
     uint32_t run(uint32_t countdown);
+
+    // --- cpu1541_state.cpp: the processor's part of the drive's state ---
+    // Memory, registers with the flag words, request, mode and line words.
+    int saveState(StateWriter& writer);
+    int loadState(StateReader& reader);
 
     uint8_t memory[0x10000] = {};       // $0000-$FFFF; the tag says RAM or ROM
     DriveReadHandler fetchHandlers[256];

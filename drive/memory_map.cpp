@@ -15,8 +15,9 @@ void setTags(uint8_t* map, uint32_t from, uint32_t to, uint32_t tag) {
         map[a] = uint8_t(tag);
 }
 
-// An area clipped to $0000-$FFFF; false when nothing of it is left.
-bool clipArea(int start, int length, uint32_t* from, uint32_t* to) {
+}  // namespace
+
+bool C1541::clipMemoryArea(int start, int length, uint32_t* from, uint32_t* to) {
     int64_t first = start;
     int64_t last = int64_t(start) + length - 1;
     if (length <= 0 || last < 0 || first > 0xFFFF)
@@ -25,8 +26,6 @@ bool clipArea(int start, int length, uint32_t* from, uint32_t* to) {
     *to = uint32_t(std::min<int64_t>(last, 0xFFFF));
     return true;
 }
-
-}  // namespace
 
 void C1541::buildMemoryMap() {
     uint8_t* map = tagMap;
@@ -43,7 +42,7 @@ void C1541::buildMemoryMap() {
     for (int i = 0; i < memoryExpansionSize; i++) {
         const MemoryExpansionRecord& r = memoryExpansion[i];
         uint32_t from, to;
-        if ((r.kind == 0 || r.kind == 1) && clipArea(r.start, r.length, &from, &to))
+        if ((r.kind == 0 || r.kind == 1) && clipMemoryArea(r.start, r.length, &from, &to))
             setTags(map, from, to, r.kind == 0 ? DriveTagRam : DriveTagRom);
     }
 }
@@ -52,7 +51,7 @@ void C1541::buildMemoryMap() {
 // last 64 KB when it is placed to end at $FFFF, and never writes further.
 void C1541::loadRom(int address, int length, const uint8_t* bytes) {
     uint32_t from, to;
-    if (!bytes || !clipArea(address, length, &from, &to))
+    if (!bytes || !clipMemoryArea(address, length, &from, &to))
         return;
     std::memcpy(cpu.memory + from, bytes + (int64_t(from) - address), to - from + 1);
 }

@@ -175,6 +175,21 @@ public:
     // "Tag Out Of Bound:" and the tag, unless the file was already at its end.
     int findTag(const String& tag, uint64_t* position, int advance, uint32_t* payloadLength = nullptr);
 
+    // A part of a section that must not take a missing record from what
+    // follows it (one drive of several) bounds the search: the caller walks
+    // the records from the current position to find where its part ends, then
+    // searches stop there until the bound is lifted.
+    uint64_t tell();
+    // The record at *at: its tag (up to 28 characters) and *at moved past
+    // it; 0 when no whole record starts there before the bound. The reading
+    // position does not move.
+    int walkRecord(uint64_t* at, String* tag);
+    // Searches see the records before end only.
+    void boundSearch(uint64_t end);
+    // Lifts the bound; reading continues at it (past the bounded part,
+    // whatever of it was read).
+    void leaveBound();
+
 private:
     // Finds tag and reads the first `wanted` payload bytes (the whole payload
     // when wanted is wholePayload) into bytes, then seeks to where reading
@@ -185,6 +200,10 @@ private:
     int readRecords(const String& tag, void* records, int count, const StateRecordLayout& layout);
     int seekTo(uint64_t position);
 
+    // Where searches end: the file's size, or a bound before it.
+    uint64_t searchEnd() const { return searchBound < fileSize ? searchBound : fileSize; }
+
     uint64_t fileSize = 0;
+    uint64_t searchBound = ~uint64_t(0);
     LogSink log;
 };

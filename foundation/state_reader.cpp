@@ -53,7 +53,7 @@ int StateReader::findTag(const String& tag, uint64_t* position, int advance,
     bool inPlace = true;
     for (uint64_t recordStart = start;;) {
         uint8_t header[headerSize];
-        if (recordStart + headerSize > fileSize || !seekTo(recordStart) ||
+        if (recordStart + headerSize > searchEnd() || !seekTo(recordStart) ||
             std::fread(header, 1, headerSize, file) != headerSize)
             break;
         const uint32_t length = loadU32LE(header + tagSize);
@@ -63,7 +63,7 @@ int StateReader::findTag(const String& tag, uint64_t* position, int advance,
             log((String("Tag Out Of Bound:") + tag + String("\n")).c_str());
             inPlace = false;
         }
-        if (recordEnd > fileSize) break;  // the record is cut: the chain ends here
+        if (recordEnd > searchEnd()) break;  // the record is cut: the chain ends here
         if (match) {
             *position = (inPlace || advance) ? recordEnd : start;
             if (payloadLength) *payloadLength = length;
@@ -73,6 +73,40 @@ int StateReader::findTag(const String& tag, uint64_t* position, int advance,
     }
     seekTo(start);
     return 0;
+}
+
+uint64_t StateReader::tell() {
+    if (!file) return 0;
+    off_t here = ftello(file);
+    return here < 0 ? 0 : uint64_t(here);
+}
+
+int StateReader::walkRecord(uint64_t* at, String* tag) {
+    if (!file) return 0;
+    const uint64_t here = tell();
+    uint8_t header[headerSize];
+    int ok = *at + headerSize <= searchEnd() && seekTo(*at) &&
+             std::fread(header, 1, headerSize, file) == headerSize;
+    if (ok) {
+        const uint64_t end = *at + headerSize + loadU32LE(header + tagSize);
+        ok = end <= searchEnd();
+        if (ok) {
+            char text[tagSize + 1] = {};
+            std::memcpy(text, header, tagSize);
+            *tag = String(text);
+            *at = end;
+        }
+    }
+    seekTo(here);
+    return ok;
+}
+
+void StateReader::boundSearch(uint64_t end) { searchBound = end; }
+
+void StateReader::leaveBound() {
+    const uint64_t end = searchEnd();
+    searchBound = ~uint64_t(0);
+    if (file && tell() < end) seekTo(end);
 }
 
 int StateReader::readPayload(const String& tag, int advance, uint64_t wanted,

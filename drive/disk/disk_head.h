@@ -21,6 +21,8 @@
 #include <cstdint>
 
 class G64Image;
+class StateWriter;
+class StateReader;
 
 enum HeadState : uint32_t {
     HeadOff = 0,
@@ -103,6 +105,12 @@ public:
     // g64_disk.cpp
     int insertG64(const G64Image& image);
     int extractG64(G64Image& image);
+
+    // disk_state.cpp: the surface and the head in the drive's state, from
+    // "stepMotor" to "diskNeedSave" (the drive writes the head's and the
+    // stepper's times with its scheduler and the switch near its end).
+    void saveState(StateWriter& writer);
+    void loadState(StateReader& reader);
 
     uint32_t* portAPins;
     uint32_t* portBPins;

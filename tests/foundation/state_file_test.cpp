@@ -206,6 +206,45 @@ TEST_F(StateFileTest, ArraysOfAnotherLengthThanAsked) {
     EXPECT_EQ(newLog(), "");
 }
 
+// One part of several bounds its search: walking finds the part's records
+// and its end, searches inside the bound do not see what follows (a record
+// missing here is not taken from the next part), and lifting the bound
+// continues reading at the next part, however much of this one was read.
+TEST_F(StateFileTest, BoundedSearchStaysInsideItsPart) {
+    writeFileBytes(path(), cat({record("PART", u32(1)), record("A", u32(10)), record("B", u32(11)),
+                                record("PART", u32(2)), record("A", u32(20)), record("C", u32(22))}));
+    StateReader r(String(path().c_str()));
+    int32_t v = 0;
+    ASSERT_EQ(r.readInt("PART", &v, 1), 1);
+    uint64_t at = r.tell(), end = at;
+    String tag;
+    std::vector<std::string> walked;
+    while (r.walkRecord(&at, &tag) && std::string(tag.c_str()) != "PART") {
+        walked.push_back(tag.c_str());
+        end = at;
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(r.tell(), uint64_t(32 + 4)) << "walking does not move the reading position";
+    r.boundSearch(end);
+    v = -1;
+    EXPECT_EQ(r.readInt("C", &v, 0), 0);
+    EXPECT_EQ(v, -1);
+    EXPECT_EQ(r.readInt("B", &v, 0), 1) << "A skipped: B found out of place";
+    EXPECT_EQ(v, 11);
+    r.leaveBound();
+    EXPECT_EQ(r.readInt("PART", &v, 1), 1);
+    EXPECT_EQ(v, 2);
+    EXPECT_EQ(r.readInt("A", &v, 0), 1);
+    EXPECT_EQ(v, 20);
+    // A cut record ends the walk where it starts.
+    writeFileBytes(path("cut.c64"), cat({record("A", u32(1)), tagBytes("B"), u32(100), u32(0)}));
+    StateReader cut(String(path("cut.c64").c_str()));
+    at = 0;
+    EXPECT_EQ(cut.walkRecord(&at, &tag), 1);
+    EXPECT_EQ(cut.walkRecord(&at, &tag), 0);
+    EXPECT_EQ(at, uint64_t(36));
+}
+
 TEST_F(StateFileTest, UnopenedFilesDoNothing) {
     StateReader r(String((folder / "missing.c64").c_str()));
     int32_t v = 3;

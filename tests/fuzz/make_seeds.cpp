@@ -1,7 +1,8 @@
 // Writes the fuzz targets' seed inputs, each made by the program's own code:
-// a snapshot with every section that exists, the configuration as the
-// program saves it, a ROM set, command lines, a small program, D64 images
-// through the drive's surface and G64 images taken from it.
+// a snapshot with every section that exists, two drives' parts, the
+// configuration as the program saves it, a ROM set, command lines, a small
+// program, D64 images through the drive's surface and G64 images taken
+// from it.
 //   fuzz-seeds <folder>   (creates <folder>/<target>/...)
 #include <sys/stat.h>
 
@@ -76,6 +77,70 @@ bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     return writeText(path, std::string(bytes.begin(), bytes.end()));
 }
 
+// The whole file, or empty when it cannot be read.
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+    std::fclose(f);
+    return bytes;
+}
+
+// A state file without the records whose payload is longer than maxLength.
+std::vector<uint8_t> smallRecordsOnly(const std::vector<uint8_t>& bytes, uint32_t maxLength) {
+    std::vector<uint8_t> out;
+    for (size_t at = 0; at + 32 <= bytes.size();) {
+        const uint32_t length = bytes[at + 28] | bytes[at + 29] << 8 | bytes[at + 30] << 16 |
+                                uint32_t(bytes[at + 31]) << 24;
+        const size_t end = at + 32 + length;
+        if (end > bytes.size()) break;
+        if (length <= maxLength) out.insert(out.end(), bytes.begin() + long(at), bytes.begin() + long(end));
+        at = end;
+    }
+    return out;
+}
+
+// Drives 8 and 9 of a machine that has run a few frames: drive 8 runs a
+// loop in its RAM that spins the disk and reads it with the head, drive 9
+// has two extra memory areas and the parallel cable. Two files: the two
+// parts whole, and without the memory and track records (small inputs
+// reach the other records' checks more often).
+bool writeDriveSeeds(const std::string& folder) {
+    auto m = std::make_unique<C64>();
+    m->setDriveCount(2);
+    m->hardReset();
+    C1541& reader = *m->drive[0];
+    std::vector<uint8_t> image(size_t(DiskHead::d64ImageSize(35)));
+    for (size_t k = 0; k < image.size(); ++k) image[k] = uint8_t(k / 256 + k * 7);
+    reader.insertD64(image.data(), 35);
+    const uint8_t program[] = {
+        0xA9, 0xFF, 0x8D, 0x02, 0x1C,  // LDA #$FF, STA $1C02: VIA2 port B out
+        0xA9, 0x04, 0x8D, 0x00, 0x1C,  // LDA #$04, STA $1C00: motor on
+        0xA9, 0xEE, 0x8D, 0x0C, 0x1C,  // LDA #$EE, STA $1C0C: head on, reading
+        0x50, 0xFE,                    // BVC *: byte ready
+        0xB8,                          // CLV
+        0xAD, 0x01, 0x1C,              // LDA $1C01
+        0x4C, 0x0F, 0x03,              // JMP $030F
+    };
+    for (size_t k = 0; k < sizeof program; ++k) reader.cpu.memory[0x0300 + k] = program[k];
+    reader.cpu.setRegisters(0, 0, 0, 0x24, 0xFF, 0x0300);
+    C1541& other = *m->drive[1];
+    const MemoryExpansionRecord areas[] = {{0, 0x2000, 0x800}, {1, 0x8000, 0x4000}};
+    other.setMemoryExpansion(areas, 2);
+    other.setParallelCable(1);
+    for (int i = 0; i < 60; i++) m->runUntil(0);
+
+    const std::string whole = folder + "/drives.c64";
+    {
+        StateWriter w(String(whole.c_str()));
+        reader.saveState(w);
+        other.saveState(w);
+        if (w.close() != 1) return false;
+    }
+    return writeBytes(folder + "/drives_small.c64", smallRecordsOnly(readBytes(whole), 4096));
+}
+
 // A D64 with a pattern in every sector and the disk ID in its BAM, put on a
 // drive's surface with the error codes planted on track 1, then extracted
 // again: a plain image, one with its error block, and G64 images of a few
@@ -124,6 +189,7 @@ int main(int argc, char** argv) {
     for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program", "/d64", "/g64"})
         mkdir((root + sub).c_str(), 0755);
     bool ok = writeSnapshots(root + "/state");
+    ok = writeDriveSeeds(root + "/state") && ok;
 
     Configuration cfg;
     cfg.programFolder = String((root + "/config/").c_str());

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "drive/bus_lines.h"
+#include "drive/c1541.h"
 #include "foundation/state_file.h"
 #include "machine/c64.h"
 #include "sound/sid/sid.h"
@@ -35,6 +37,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int frame = 0; frame < 2; frame++) {
             do record->renderLine();
             while (!record->screenNew);
+        }
+    }
+    if (fuzz::containsText(data, size, "CPU1541")) {
+        // Two drives read their parts one after the other from one reader,
+        // as the machine reads them, then run on one bus over a frame wrap.
+        SerialBus bus;
+        ParallelCable cable;
+        auto first = std::make_unique<C1541>(0, &bus, &cable);
+        auto second = std::make_unique<C1541>(1, &bus, &cable);
+        StateReader r(name);
+        first->loadState(r);
+        second->loadState(r);
+        const int frame = int(first->frameCounter & 0x3FFFFFFF);
+        for (C1541* d : {first.get(), second.get()}) {
+            d->runUntil(19000, frame);
+            d->runUntil(3000, frame + 1);
         }
     }
     if (fuzz::containsText(data, size, "CPU6510")) {
