@@ -59,10 +59,10 @@ using DriveEventHandler = uint32_t (*)(C1541& drive);
 struct BusWriteQueue {
     static constexpr uint32_t size = 4096;
     static constexpr uint32_t parallelEntry = 0x100;
-    uint32_t values[size] = {};
-    uint32_t times[size] = {};
     uint32_t writeIndex = 0;    // state tag "c64busoutListIndex1"
     uint32_t readIndex = 0;     // state tag "c64busoutListIndex2"
+    uint32_t values[size] = {};
+    uint32_t times[size] = {};
 };
 
 // A change of the drive's own output made after its stop time.
@@ -107,16 +107,56 @@ public:
 
     // --- drive_scheduler.cpp: the slots, the dispatch and the catch-up ---
     void runUntil(int c64Cycle, int c64Frame);
-    uint32_t dispatchEvents();
+    // Every event due now, in the tie order; the processor's new countdown.
+    uint32_t dispatchEvents() {
+        uint32_t ran;
+        do {
+            ran = eventHandler(*this);
+        } while (ran == eventcy);
+        return eventcy - ran;
+    }
     void selectNextEvent();
+    // The Stop slot against the earliest other slot (both kept up to date
+    // by selectNextEvent): what arming and dropping the Stop cost, twice in
+    // every catch-up run.
+    void placeStop() {
+        if (stopcy < nextOtherTime || (stopcy == nextOtherTime && !nextOtherBeforeStop)) {
+            eventcy = stopcy;
+            eventHandler = stopEvent;
+        } else {
+            eventcy = nextOtherTime;
+            eventHandler = nextOtherHandler;
+        }
+    }
     void requestInterruptCheck(uint32_t countdown);
     uint32_t reschedule(uint32_t countdown);
+    // The processor's early stop: the Stop is dropped and the drive's time
+    // becomes now; returns the new countdown.
+    uint32_t dropStop(uint32_t countdown);
     // Arms the Stop slot at stop (a time of this frame or beyond) and runs
     // the processor there; the change logs start empty.
     void runTo(uint32_t stop);
     // The stop time for drive time t of C64 frame f when the drive is behind
-    // it (false when it is already there or past it).
-    bool stopTimeFor(uint32_t t, int f, uint32_t* stop);
+    // it (false when it is already there or past it): t in the same frame,
+    // in an older frame one or two frames on (a drive three or more frames
+    // behind restarts its count two back).
+    bool stopTimeFor(uint32_t t, int f, uint32_t* stop) {
+        int behind = f - int(frameCounter);
+        if (behind == 0) {
+            *stop = t;
+            return t > cycle;
+        }
+        if (behind < 0)
+            return false;
+        if (behind == 1) {
+            *stop = t + cyclesFrame;
+        } else {
+            *stop = t + 2 * cyclesFrame;
+            if (behind > 2)
+                frameCounter = uint32_t(f - 2);
+        }
+        return true;
+    }
     static uint32_t stopEvent(C1541& d);
     static uint32_t exceptionEvent(C1541& d);
     static uint32_t frameWrapEvent(C1541& d);
@@ -185,6 +225,11 @@ public:
     uint32_t exceptioncy = driveIdle;
     uint32_t wrapcy = 19950;            // always cyclesFrame
     DriveEventHandler eventHandler = nullptr;
+    // The earliest slot but Stop, and whether it runs before a Stop due at
+    // the same time (BusQueue and FrameWrap do).
+    uint32_t nextOtherTime = driveIdle;
+    DriveEventHandler nextOtherHandler = nullptr;
+    bool nextOtherBeforeStop = false;
     DriveEventHandler eventHandlers[driveEventCount];
     uint32_t cycle = 0;                 // where the last run ended
     uint32_t cyclesFrame = 19950;       // drive cycles per C64 frame

@@ -42,11 +42,6 @@ public:
     int saveState(StateWriter& writer);
     int loadState(StateReader& reader);
 
-    uint8_t memory[0x10000] = {};       // $0000-$FFFF; the tag says RAM or ROM
-    DriveReadHandler fetchHandlers[256];
-    DriveReadHandler readHandlers[256];
-    DriveWriteHandler writeHandlers[256];
-
     CpuRegisters registers;
     nmos6502::StatusFlags flags;        // vw is the byte-ready line's word too
 
@@ -63,6 +58,12 @@ public:
     uint32_t writeAddress = 0;          // address of the write in progress
     uint32_t parkedCountdown = 0;       // the countdown during a read handler
     C1541* const drive;
+
+    // The large parts behind the words every run touches.
+    uint8_t memory[0x10000] = {};       // $0000-$FFFF; the tag says RAM or ROM
+    DriveReadHandler fetchHandlers[256];
+    DriveReadHandler readHandlers[256];
+    DriveWriteHandler writeHandlers[256];
 };
 
 // cpu1541.cpp: the handlers of the tags no device claims.

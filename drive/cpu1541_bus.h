@@ -84,8 +84,7 @@ struct DriveBus {
         uint32_t n = drive.stopcy - (drive.eventcy - countdown);
         if (n > 8 || tags[pc] >= 0x80 || OpcodeCycleTable[cells[pc]] <= n + 1)
             return false;
-        drive.stopcy = driveIdle;
-        countdown = drive.reschedule(countdown);
+        countdown = drive.dropStop(countdown);
         return true;
     }
 

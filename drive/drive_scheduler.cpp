@@ -7,10 +7,11 @@
 
 // Of several events due at once the order is BusQueue, FrameWrap, Stop,
 // Head, Stepper, VIA1 timer, VIA2 timer, Exception: the later ones in the
-// chain win only when strictly earlier, the last two also on a tie.
+// chain win only when strictly earlier, the last two also on a tie. The
+// chain runs without the Stop, which placeStop then sets against it.
 void C1541::selectNextEvent() {
-    uint32_t best = stopcy;
-    uint32_t which = EventStop;
+    uint32_t best = disk.headcy;
+    uint32_t which = EventHead;
     auto earlier = [&](uint32_t time, uint32_t event) {
         if (time < best) {
             best = time;
@@ -23,23 +24,16 @@ void C1541::selectNextEvent() {
             which = event;
         }
     };
-    earlier(disk.headcy, EventHead);
     earlier(disk.stepCy, EventStepper);
     earlier(vias[0].earliestUnderflow, EventVia1Timer1 + (vias[0].earliestTimer & 1));
     earlier(vias[1].earliestUnderflow, EventVia2Timer1 + (vias[1].earliestTimer & 1));
     earlier(exceptioncy, EventException);
     earlierOrEqual(cyclesFrame, EventFrameWrap);  // wrapcy always equals it
     earlierOrEqual(busQueue.times[busQueue.readIndex & (BusWriteQueue::size - 1)], EventBusQueue);
-    eventcy = best;
-    eventHandler = eventHandlers[which];
-}
-
-uint32_t C1541::dispatchEvents() {
-    uint32_t ran;
-    do {
-        ran = eventHandler(*this);
-    } while (ran == eventcy);
-    return eventcy - ran;
+    nextOtherTime = best;
+    nextOtherHandler = eventHandlers[which];
+    nextOtherBeforeStop = which == EventFrameWrap || which == EventBusQueue;
+    placeStop();
 }
 
 void C1541::requestInterruptCheck(uint32_t countdown) {
@@ -52,12 +46,19 @@ uint32_t C1541::reschedule(uint32_t countdown) {
     return eventcy - cycle;
 }
 
+uint32_t C1541::dropStop(uint32_t countdown) {
+    cycle = eventcy - countdown;
+    stopcy = driveIdle;
+    placeStop();
+    return eventcy - cycle;
+}
+
 uint32_t C1541::stopEvent(C1541& d) {
     uint32_t now = d.eventcy;
     d.cpu.requests |= RequestStop;
     d.stoppedCycle = now;
     d.stopcy = driveIdle;
-    d.selectNextEvent();
+    d.placeStop();
     return now;
 }
 
@@ -124,36 +125,9 @@ uint32_t C1541::frameWrapEvent(C1541& d) {
     return now;
 }
 
-// Behind in the same frame: stop at t; in an older frame one or two frames
-// later (a drive three or more frames behind restarts its count two back).
-bool C1541::stopTimeFor(uint32_t t, int f, uint32_t* stop) {
-    int behind = f - int(frameCounter);
-    if (behind == 0) {
-        if (t <= cycle)
-            return false;
-        *stop = t;
-        return true;
-    }
-    if (behind < 0)
-        return false;
-    if (behind == 1) {
-        *stop = t + cyclesFrame;
-    } else {
-        *stop = t + 2 * cyclesFrame;
-        if (behind > 2)
-            frameCounter = uint32_t(f - 2);
-    }
-    return true;
-}
-
 void C1541::runTo(uint32_t stop) {
     stopcy = stop;
-    if (stopcy < eventcy) {
-        eventcy = stopcy;
-        eventHandler = stopEvent;
-    } else if (stopcy == eventcy) {
-        selectNextEvent();
-    }
+    placeStop();
     serialChanges.count = 0;
     parallelChanges.count = 0;
     // A slot left in the past (only odd loaded values can do that) is

@@ -124,13 +124,13 @@ void C1541::queueBusWrite(uint32_t value, uint32_t time) {
     uint32_t w = q.writeIndex;
     q.values[w] = value;
     q.times[w] = time;
-    if (w == q.readIndex) {
-        if (time < eventcy) {
-            eventcy = time;
-            eventHandler = busQueueEvent;
-        } else if (time == eventcy) {
-            selectNextEvent();
-        }
+    // Into an empty queue: the new oldest entry, which runs first of all
+    // the events due at its time.
+    if (w == q.readIndex && time <= nextOtherTime) {
+        nextOtherTime = time;
+        nextOtherHandler = busQueueEvent;
+        nextOtherBeforeStop = true;
+        placeStop();
     }
     q.writeIndex = (w + 1) & queueMask;
     q.times[q.writeIndex] = driveIdle;
@@ -173,9 +173,17 @@ uint32_t C1541::busQueueEvent(C1541& d) {
 namespace {
 
 // The drive times of the C64's accesses: reads look at the drive about one
-// drive cycle before the access, writes take effect one after it.
+// drive cycle before the access, writes take effect one after it. Both are
+// floor(c * drive cycles / C64 cycles) for c one before or after the
+// access: the cycle table's entries, which reach 256 cycles past the frame.
+int driveTimeAt(const C1541& d, int c) {
+    if (c >= 0 && uint32_t(c) < d.c64CyclesFrame + 256)
+        return C1541::cycleTable[c];
+    return int(double(c) * d.cyclesFrame / d.c64CyclesFrame);
+}
+
 int serialReadTime(const C1541& d, int c, int* f) {
-    int t = int(double(c - 1) * d.cyclesFrame / d.c64CyclesFrame);
+    int t = driveTimeAt(d, c - 1);
     if (t < 0) {
         t += int(d.cyclesFrame);
         --*f;
@@ -184,7 +192,7 @@ int serialReadTime(const C1541& d, int c, int* f) {
 }
 
 int serialWriteTime(const C1541& d, int c, int* f) {
-    int t = int(double(c + 1) * d.cyclesFrame / d.c64CyclesFrame);
+    int t = driveTimeAt(d, c + 1);
     if (t > int(d.cyclesFrame)) {
         t -= int(d.cyclesFrame);
         ++*f;

@@ -117,8 +117,8 @@ public:
     uint32_t* byteReady;
     const uint32_t* portAOutput;    // VIA2 ORA
 
-    // The surface: half-track h's bytes at trackData(h), tracksLen[h] long.
-    uint8_t tracks[halfTrackCount][maxTrackLength];
+    // The surface: half-track h's bytes at trackData(h), tracksLen[h] long
+    // (tracks, after the head's words).
     uint32_t tracksLen[halfTrackCount];
     uint32_t tracksSector[halfTrackCount];
     uint32_t tracksCyclesData[halfTrackCount];
@@ -138,6 +138,8 @@ public:
     uint32_t motorEnable = 0, stepMotor = 0;
     uint32_t diskChangeCount = 0, diskInserted = 0, diskNeedSave = 0;
     uint32_t writeProtect = 0;  // the user's switch
+
+    uint8_t tracks[halfTrackCount][maxTrackLength];
 
 private:
     // disk_head.cpp
