@@ -107,14 +107,7 @@ public:
 
     // --- drive_scheduler.cpp: the slots, the dispatch and the catch-up ---
     void runUntil(int c64Cycle, int c64Frame);
-    // Every event due now, in the tie order; the processor's new countdown.
-    uint32_t dispatchEvents() {
-        uint32_t ran;
-        do {
-            ran = eventHandler(*this);
-        } while (ran == eventcy);
-        return eventcy - ran;
-    }
+    uint32_t dispatchEvents();
     void selectNextEvent();
     // The Stop slot against the earliest other slot (both kept up to date
     // by selectNextEvent): what arming and dropping the Stop cost, twice in

@@ -36,6 +36,14 @@ void C1541::selectNextEvent() {
     placeStop();
 }
 
+uint32_t C1541::dispatchEvents() {
+    uint32_t ran;
+    do {
+        ran = eventHandler(*this);
+    } while (ran == eventcy);
+    return eventcy - ran;
+}
+
 void C1541::requestInterruptCheck(uint32_t countdown) {
     exceptioncy = eventcy - countdown + 1;
 }
