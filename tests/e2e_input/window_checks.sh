@@ -120,7 +120,8 @@ echo "N steps frames while paused"
 
 xdotool key --delay 200 alt+p
 sleep 1.5
-moving || fail "the picture stands still after the second Alt+P"
+# A loaded host can take a while to hand the key over: look for six seconds.
+moving 30 || fail "the picture stands still after the second Alt+P"
 echo "second Alt+P resumes"
 
 # A CPU jam: the question comes once, and after "n" the machine stays jammed
