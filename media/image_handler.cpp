@@ -29,14 +29,6 @@ std::vector<uint8_t> readImageFile(const char* path, size_t maxBytes) {
     return bytes;
 }
 
-// The D64 layout of an image of that size, or 0.
-int d64KindOfSize(size_t size) {
-    for (int tracks : {35, 40})
-        for (int kind : {tracks, tracks | D64ErrorBlock})
-            if (size == size_t(DiskHead::d64ImageSize(kind))) return kind;
-    return 0;
-}
-
 }  // namespace
 
 int ImageHandler::onTrap(CpuRegisters*) {
@@ -58,7 +50,7 @@ void ImageHandler::attachDiskImage(const String& path, int device) {
         return;
     }
     std::vector<uint8_t> bytes = readImageFile(path.c_str(), size_t(DiskHead::d64ImageSize(40 | D64ErrorBlock)));
-    int kind = d64KindOfSize(bytes.size());
+    int kind = DiskHead::d64KindOfSize(bytes.size());
     if (kind) drive->insertD64(bytes.data(), kind);
     else std::fprintf(stderr, "%s: not a D64 disk (174848, 175531, 196608 or 197376 bytes)\n", path.c_str());
 }

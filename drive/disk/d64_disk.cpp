@@ -50,6 +50,13 @@ int DiskHead::d64ImageSize(int kind) {
     return sectors * 256 + (hasErrorBlock(kind) ? sectors : 0);
 }
 
+int DiskHead::d64KindOfSize(size_t size) {
+    for (int tracks : {35, 40})
+        for (int kind : {tracks, tracks | D64ErrorBlock})
+            if (size == size_t(d64ImageSize(kind))) return kind;
+    return 0;
+}
+
 void DiskHead::insertD64(const uint8_t* image, int kind) {
     const int trackCount = trackCountOf(kind);
     const int sectorCount = d64SectorCount(trackCount);

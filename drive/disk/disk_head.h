@@ -18,6 +18,7 @@
 // noise), the density bits of port B (the byte time is the half-track's)
 // and the head's settling after a step.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class G64Image;
@@ -101,6 +102,7 @@ public:
     int decodeSector(int trackIndex, int sector, uint8_t* out) const;  // 0, 20, 21, 22, 23 or 27
     static int d64SectorCount(int trackCount);  // sectors of the first trackCount tracks
     static int d64ImageSize(int kind);          // bytes insertD64 reads for the kind
+    static int d64KindOfSize(size_t size);      // the kind a file of that size holds, or 0
 
     // g64_disk.cpp
     int insertG64(const G64Image& image);

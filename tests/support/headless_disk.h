@@ -26,18 +26,9 @@ constexpr size_t maxD64Size = size_t(d64SectorsOf40Tracks) * 257;
 constexpr size_t maxG64Size = 1 << 20;
 
 // The layout of a D64 of that many bytes (track count | D64ErrorBlock), or 0.
-inline int d64KindOfSize(size_t size) {
-    if (size == size_t(d64SectorsOf35Tracks) * 256) return 35;
-    if (size == size_t(d64SectorsOf35Tracks) * 257) return 35 | D64ErrorBlock;
-    if (size == size_t(d64SectorsOf40Tracks) * 256) return 40;
-    if (size == size_t(d64SectorsOf40Tracks) * 257) return 40 | D64ErrorBlock;
-    return 0;
-}
+inline int d64KindOfSize(size_t size) { return DiskHead::d64KindOfSize(size); }
 
-inline size_t d64SizeOfKind(int kind) {
-    size_t sectors = (kind & 0xFFFF) == 40 ? d64SectorsOf40Tracks : d64SectorsOf35Tracks;
-    return sectors * (kind & D64ErrorBlock ? 257 : 256);
-}
+inline size_t d64SizeOfKind(int kind) { return size_t(DiskHead::d64ImageSize(kind)); }
 
 inline bool hasG64Extension(const std::string& path) {
     if (path.size() < 4 || path[path.size() - 4] != '.') return false;
