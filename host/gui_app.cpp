@@ -1,13 +1,17 @@
 // The program: GTK on the main thread, the emulation thread beside it, and
 // the services the emulation thread asks of the window (status text, message
 // boxes, the Scroll Lock LED).
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -92,12 +96,35 @@ void emulationThreadMain(String folder, int argc, char** argv) {
     g_idle_add(emulationEnded, nullptr);
 }
 
+// Ctrl+C, kill and a closed terminal end the program as File > Exit does;
+// a second one while the shut-down waits (a question in the picture, a
+// stalled device) ends it at once.
+gboolean quitOnSignal(gpointer signalNumber) {
+    static int signalsSeen = 0;
+    if (++signalsSeen > 1) _exit(128 + GPOINTER_TO_INT(signalNumber));
+    requestQuit();
+    return G_SOURCE_CONTINUE;
+}
+
+void catchQuitSignals() {
+    // SDL would install its own handlers, whose quit event nobody reads.
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})
+        g_unix_signal_add(signalNumber, quitOnSignal, GINT_TO_POINTER(signalNumber));
+}
+
 }  // namespace
 
 void requestQuit() { sessionLink.quitRequest.store(1); }
 
 int runProgram(int argc, char** argv) {
+    if (asksForHelp(argc, argv)) {
+        std::fputs("Usage: ", stdout);
+        std::fputs(kCommandLineSyntax, stdout);
+        return 0;
+    }
     gtk_init(&argc, &argv);
+    catchQuitSignals();
     guiThread = std::this_thread::get_id();
     hostServices.statusText = postStatusText;
     hostServices.scrollLockLed = postLed;

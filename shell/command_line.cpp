@@ -4,16 +4,21 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/path_names.h"
 #include "shell/session.h"
 #include "shell/startup_log.h"
 
-namespace {
-const char* const kSyntax =
+const char* const kCommandLineSyntax =
     "VRN [filename.{prg/p00/p01/t64/d64/g41/g64/tap/crt/c64}[,index]] \n"
     " [-cfg filename] [-fastload] [-normalload] [-autorun] [-manualrun] [-window] [-hardsid id]\n";
-}  // namespace
+
+bool asksForHelp(int argc, const char* const argv[]) {
+    for (int i = 1; i < argc; i++)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    return false;
+}
 
 void EmulatorSession::setCommandLine(const String& folder, int argc, const char* const argv[]) {
     programFolder = folder;
@@ -30,7 +35,7 @@ void EmulatorSession::parseCommandLine() {
         if (strcasecmp(a, "?") == 0) {
             syntaxError = 1;
             appendStartupLog("\nSYNTAX:\n");
-            appendStartupLog(kSyntax);
+            appendStartupLog(kCommandLineSyntax);
         } else if (strcasecmp(a, "-NORMALLOAD") == 0) {
             f.fastLoad = 0;
         } else if (strcasecmp(a, "-FASTLOAD") == 0) {
@@ -45,6 +50,9 @@ void EmulatorSession::parseCommandLine() {
             if (i + 1 < arguments.count()) configFile = *arguments.at(++i);
         } else if (strcasecmp(a, "-HARDSID") == 0) {
             if (i + 1 < arguments.count()) ++i;  // the card number is not used
+        } else if (a[0] == '-') {
+            // Not a file name either: named, and otherwise ignored.
+            std::fprintf(stderr, "vrn: unknown option %s ignored (vrn --help lists them)\n", a);
         } else {
             String name;
             int index, hasComma;

@@ -83,5 +83,10 @@ public:
     static void (*leftoverTeardown)(EmulatorSession&);
 };
 
+// command_line.cpp: the usage "vrn --help" prints; true when an argument
+// asks for it ("--help" or "-h": the program then starts nothing).
+extern const char* const kCommandLineSyntax;
+bool asksForHelp(int argc, const char* const argv[]);
+
 // The program's banner in the start-up log.
 extern const char* const kBannerLines;

@@ -25,7 +25,8 @@ std::vector<uint8_t> bmpHeader(int width, int height, int bitsPerPixel, const ui
     int tableEntries = bitsPerPixel == 4 ? 16 : bitsPerPixel == 8 ? 256 : 0;
     uint32_t offset = 54 + 4 * tableEntries;
     uint32_t size = offset + uint32_t(bmpRowBytes(width, bitsPerPixel)) * uint32_t(height);
-    uint32_t used = tableEntries ? tableEntries : 16777216;
+    // 0 for a true-colour file: a count there makes common readers refuse it.
+    uint32_t used = uint32_t(tableEntries);
     std::vector<uint8_t> out;
     out.reserve(offset);
     out.push_back('B');

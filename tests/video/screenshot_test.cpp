@@ -94,7 +94,8 @@ TEST_F(ScreenshotTest, CropsOfWidthFivePadEachVariant) {
     EXPECT_EQ(full.size(), 54u + 2 * 16);
     EXPECT_EQ(u32(eight, 10), 1078u);
     EXPECT_EQ(u32(full, 10), 54u);
-    EXPECT_EQ(u32(full, 46), 16777216u);
+    EXPECT_EQ(u32(full, 46), 0u);  // true colour: no count, or common readers refuse it
+    EXPECT_EQ(u32(full, 50), 0u);
     EXPECT_EQ(u16(full, 28), 24);
     EXPECT_EQ(four[118 + 2], 0x60);  // the odd pixel's low nibble is 0
     EXPECT_EQ(four[118 + 3], 0);
