@@ -286,25 +286,29 @@ void presentPaintView(cairo_t* cr, int width, int height) {
         state.lastPaint = std::chrono::steady_clock::now();
     }
     state.paintedSignal.notify_all();
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
     PresentedPicture& picture = state.pictures[state.shown];
-    if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0) return;
+    if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0 ||
+        picture.pixels.size() < size_t(picture.width) * picture.height) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        return;
+    }
+    // The picture keeps its shape in any view (a hidden status bar, a
+    // maximised window, full screen): as large as fits, centred, and the
+    // bars beside it in the colour of its corner, which is the border's.
+    const uint32_t corner = picture.pixels[0];
+    cairo_set_source_rgb(cr, (corner >> 16 & 255) / 255.0, (corner >> 8 & 255) / 255.0, (corner & 255) / 255.0);
+    cairo_paint(cr);
     cairo_surface_t* surface =
         cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(picture.pixels.data()), CAIRO_FORMAT_RGB24,
                                             picture.width, picture.height, picture.width * 4);
     double scaleX = double(width) / picture.width, scaleY = double(height) / picture.height;
-    double offsetX = 0, offsetY = 0;
-    if (!picture.windowed) {
-        // Full screen: centred, as large as fits.
-        double scale = scaleX < scaleY ? scaleX : scaleY;
-        scaleX = scaleY = scale;
-        offsetX = (width - picture.width * scale) / 2;
-        offsetY = (height - picture.height * scale) / 2;
-    }
+    const double scale = scaleX < scaleY ? scaleX : scaleY;
+    const double offsetX = (width - picture.width * scale) / 2;
+    const double offsetY = (height - picture.height * scale) / 2;
     cairo_save(cr);
     cairo_translate(cr, offsetX, offsetY);
-    cairo_scale(cr, scaleX, scaleY);
+    cairo_scale(cr, scale, scale);
     cairo_set_source_surface(cr, surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_FAST);
     cairo_paint(cr);

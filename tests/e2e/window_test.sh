@@ -146,9 +146,28 @@ toggleStatusBar() {
 }
 bottomIsBorder() { [ "$("$pixelAt" "$win" 200 -2)" = "$("$pixelAt" "$win" 2 150)" ]; }
 bottomIsNotBorder() { ! bottomIsBorder; }
+# screenHeight: the rows of the screen area (inside the border) in its last
+# text column, where the start-up screen has no text (the text is in the
+# border's colour), counted from the middle up and down to the border.
+screenHeight() {
+    local border top bottom x
+    read width height < <(geometry)
+    x=$((width * 348 / 384))
+    border=$("$pixelAt" "$win" 2 150)
+    top=150
+    while [ $top -gt 0 ] && [ "$("$pixelAt" "$win" $x $((top - 1)))" != "$border" ]; do top=$((top - 1)); done
+    bottom=150
+    while [ $bottom -lt $height ] && [ "$("$pixelAt" "$win" $x $((bottom + 1)))" != "$border" ]; do bottom=$((bottom + 1)); done
+    echo $((bottom - top + 1))
+}
 bottomIsNotBorder || fail "the status bar is not at the frame's bottom"
+shown=$(screenHeight)
 toggleStatusBar
 waitUntil 15 bottomIsBorder || fail "View > Status Bar did not hide the status bar"
+# The taller view letterboxes the picture: its screen area keeps its height.
+hidden=$(screenHeight)
+[ $((hidden - shown)) -le 1 ] && [ $((shown - hidden)) -le 1 ] ||
+    fail "the picture stretched with the status bar hidden ($shown rows, then $hidden)"
 toggleStatusBar
 waitUntil 15 bottomIsNotBorder || fail "a second View > Status Bar did not show it again"
 # A dropped snapshot goes to the session, which loads it at the next frame:
