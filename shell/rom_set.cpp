@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -61,7 +62,8 @@ struct RomSearch {
 
     // Looks in one folder; true when a file of that name is there, usable or not.
     bool tryFolder(const String& folder) {
-        places.push_back(folder);
+        // Each folder is named once, however often the search comes back to it.
+        if (std::find(places.begin(), places.end(), folder) == places.end()) places.push_back(folder);
         const std::string path = (folder + String(name)).c_str();
         std::error_code error;
         if (std::filesystem::is_directory(path, error)) {

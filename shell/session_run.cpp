@@ -101,14 +101,18 @@ void applyRomSetTo(C64& machine, const RomSetImages& images) {
 int Configuration::loadRomSet() {
     RomSetImages images = readRomSetImages(ROMPATH, programFolder);
     applyRomSet(images);
-    // A missing ROM leaves a dead machine: say which file and where it was
-    // looked for, in the log and the status bar.
+    // A missing ROM leaves a dead machine: say which file, what is wrong
+    // with it and where it was looked for, in the log, on stderr and in a
+    // box the user has to close.
+    std::string box;
     for (const String& text : images.missing) {
         appendStartupLog(text.c_str());
         appendStartupLog("\n");
         std::fprintf(stderr, "vrn: %s\n", text.c_str());
+        box += text.c_str();
+        box += "\n";
     }
-    if (!images.missing.empty()) setStatusText(images.missing.front().c_str());
+    if (!box.empty() && hostServices.messageBox) hostServices.messageBox("Varno ERROR", box.c_str());
     return 1;
 }
 

@@ -82,12 +82,18 @@ TEST_F(SessionTest, MissingRomsAreNamedAndTheConfigurationIsSaved) {
     session.setCommandLine(programFolder(), 1, args);
     runSession(session, [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
     std::string log = startupLogText().c_str();
-    std::string expected = "ROM file kernal.rom not found in: " + folder.path + "/, " + folder.path + "/\n";
+    // The folder looked in twice (ROMPATH and the program folder) is named once.
+    std::string expected = "ROM file kernal.rom not found in: " + folder.path + "/\n";
     EXPECT_NE(log.find(expected), std::string::npos) << log;
     EXPECT_NE(log.find("ROM file c1541.rom not found in:"), std::string::npos);
-    bool shown = false;
-    for (const std::string& line : statusLines) shown |= line.find("kernal.rom not found") != std::string::npos;
-    EXPECT_TRUE(shown);
+    // One box the user has to close names every missing file, not a status line.
+    int shown = 0;
+    for (const std::string& box : boxes)
+        if (box.rfind("Varno ERROR|", 0) == 0 && box.find(expected) != std::string::npos &&
+            box.find("ROM file c1541.rom not found in:") != std::string::npos)
+            shown++;
+    EXPECT_EQ(shown, 1);
+    for (const std::string& line : statusLines) EXPECT_EQ(line.find("not found"), std::string::npos) << line;
     EXPECT_TRUE(exists("C64.CFG"));
     EXPECT_FALSE(exists("C64.CFG.tmp"));
     // Every object is gone, and the quit request was cleared before the
