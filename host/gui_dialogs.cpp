@@ -17,15 +17,25 @@ gboolean filterAccepts(const GtkFileFilterInfo* info, gpointer data) {
     return filterMatches(*filter, slash ? slash + 1 : name) ? TRUE : FALSE;
 }
 
+// The state dialogs take the titles of the menu's State page; the others
+// the text of their menu item.
+const char* dialogTitle(const MenuCommand& command) {
+    if (command.request == FileRequest::StateLoad) return "Load State";
+    if (command.request == FileRequest::StateSave) return "Save State";
+    return command.text;
+}
+
 }  // namespace
 
 char* runFileDialog(const MenuCommand& command) {
     bool save = command.action == CommandAction::SaveFile;
     GtkWidget* dialog = gtk_file_chooser_dialog_new(
-        command.text, GTK_WINDOW(gui.frame), save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+        dialogTitle(command), GTK_WINDOW(gui.frame), save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
         "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    // Return in the name field takes the file, as the button does.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     for (int i = 0; i < command.filterCount; i++) {
         const FileFilter& f = command.filters[i];
         GtkFileFilter* filter = gtk_file_filter_new();

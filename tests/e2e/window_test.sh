@@ -85,8 +85,8 @@ saveSnapshot() {
     openMenuBar || fail "clicking File opened no menu for State > Save..."
     xdotool key Right Right Right Down Down Down Down Return
     local dialog
-    dialog=$(findWindow "Save\.\.\.")
-    [ -n "$dialog" ] || fail "State > Save... opened no file dialog"
+    dialog=$(findWindow "Save State")
+    [ -n "$dialog" ] || fail "State > Save... opened no file dialog titled Save State"
     xdotool windowfocus --sync "$dialog" 2>/dev/null
     xdotool type --delay 20 "$work/snapshot"
     sleep 1   # the name entry's completion settles
