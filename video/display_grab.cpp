@@ -147,7 +147,27 @@ int Display::saveScreenshot24Bit() {
     std::vector<uint8_t> file = bmpHeader(width, height, 24, nullptr);
     int rowBytes = bmpRowBytes(width, 24);
     std::vector<uint8_t> rows(size_t(rowBytes) * height, 0);
-    renderPalLine24BottomUp(frameBuffer + y0 * stride + x0, stride, rows.data(), rowBytes, width, height);
+    const uint8_t* top = frameBuffer + y0 * stride + x0;
+    // The file has the colours the screen shows: the PAL blend in its mode,
+    // else the 16 colours of the palette mode.
+    if (videoSettings.PALETTEMODE == 1) {
+        renderPalLine24BottomUp(top, stride, rows.data(), rowBytes, width, height);
+    } else {
+        uint32_t colours[16];
+        for (int c = 0; c < 16; c++)
+            colours[c] = videoSettings.PALETTEMODE == 2 ? palPalette[c]
+                                                       : desaturate(basePalette[c], videoSettings.COLORSATURATION);
+        for (int n = 0; n < height; n++) {
+            const uint8_t* row = top + (height - 1 - n) * stride;
+            uint8_t* out = rows.data() + size_t(n) * rowBytes;
+            for (int x = 0; x < width; x++) {
+                const uint32_t c = colours[row[x] & 15];
+                out[3 * x] = uint8_t(c);
+                out[3 * x + 1] = uint8_t(c >> 8);
+                out[3 * x + 2] = uint8_t(c >> 16);
+            }
+        }
+    }
     file.insert(file.end(), rows.begin(), rows.end());
     return writeNumberedBmp(file);
 }

@@ -93,17 +93,15 @@ void blendRows(const uint8_t* index, int indexStride, int width, int height, boo
                           palLuma[at(row, x + 2)]) >> 3;
             const int* wide = wideU ? palChromaU : palChromaV;
             const int* narrow = wideU ? palChromaV : palChromaU;
-            int64_t wideSum = ((int64_t(wide[at(row, x - 2)]) + wide[at(row, x - 1)] + wide[at(row, x)] +
-                                wide[at(row, x + 1)]) >> 2) +
-                              ((int64_t(wide[at(prev, x - 3)]) + wide[at(prev, x - 2)] + wide[at(prev, x - 1)] +
-                                wide[at(prev, x)]) >> 2);
-            int64_t narrowSum =
-                ((int64_t(narrow[at(row, x - 2)]) + narrow[at(row, x - 1)] + narrow[at(row, x)]) >> 2) +
-                ((int64_t(narrow[at(prev, x - 3)]) + narrow[at(prev, x - 2)] + narrow[at(prev, x - 1)]) >> 2);
-            wideSum >>= 1;
-            narrowSum >>= 1;
-            int64_t us = wideU ? wideSum : narrowSum;
-            int64_t vs = wideU ? narrowSum : wideSum;
+            // Each chroma term is the mean of its samples (eight and six), so
+            // an area of one colour shows that colour's own PAL value.
+            int64_t wideMean = (int64_t(wide[at(row, x - 2)]) + wide[at(row, x - 1)] + wide[at(row, x)] +
+                                wide[at(row, x + 1)] + wide[at(prev, x - 3)] + wide[at(prev, x - 2)] +
+                                wide[at(prev, x - 1)] + wide[at(prev, x)]) / 8;
+            int64_t narrowMean = (int64_t(narrow[at(row, x - 2)]) + narrow[at(row, x - 1)] + narrow[at(row, x)] +
+                                  narrow[at(prev, x - 3)] + narrow[at(prev, x - 2)] + narrow[at(prev, x - 1)]) / 6;
+            int64_t us = wideU ? wideMean : narrowMean;
+            int64_t vs = wideU ? narrowMean : wideMean;
             int64_t bs = ys + us;
             int64_t rs = ys + vs;
             BlendPixel p{gammaClamp(rs >> 8), gammaClamp((436 * ys - 130 * rs - 50 * bs) >> 16), gammaClamp(bs >> 8)};
@@ -134,8 +132,8 @@ void buildPairPalette(float saturation, float brightness, float contrast) {
         int64_t o = truncToInt(k * (saturation * palColours[c].u));
         int64_t r = truncToInt(k * (saturation * palColours[c].v));
         palLuma[c] = int(t[c] > 0x3FFFFFFF ? 0x3FFFFFFF : t[c] < -0x3FFFFFFF ? -0x3FFFFFFF : t[c]);
-        palChromaU[c] = int((o > 0x3FFFFFFF ? 0x3FFFFFFF : o < -0x3FFFFFFF ? -0x3FFFFFFF : o) * 3 / 8);
-        palChromaV[c] = int((r > 0x3FFFFFFF ? 0x3FFFFFFF : r < -0x3FFFFFFF ? -0x3FFFFFFF : r) * 3 / 8);
+        palChromaU[c] = int(o > 0x3FFFFFFF ? 0x3FFFFFFF : o < -0x3FFFFFFF ? -0x3FFFFFFF : o);
+        palChromaV[c] = int(r > 0x3FFFFFFF ? 0x3FFFFFFF : r < -0x3FFFFFFF ? -0x3FFFFFFF : r);
         palPalette[c] = rgb(gammaClamp((t[c] + r) >> 8),
                             gammaClamp((436 * t[c] - 130 * (t[c] + r) - 50 * (t[c] + o)) >> 16),
                             gammaClamp((t[c] + o) >> 8));

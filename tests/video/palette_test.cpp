@@ -89,25 +89,24 @@ TEST(Palettes, BlendRendererCentresLumaOneToTheRight) {
     palChromaV[1] = savedV;
 }
 
-TEST(Palettes, UniformAreaShowsFullAndThreeQuarterChroma) {
-    buildWith(1.0f, 0.0f, 1.0f, 1.0f);
-    uint8_t rows[3 * 16];
-    for (uint8_t& p : rows) p = 6;
-    uint32_t out32[3 * 16];
-    uint16_t out16[3 * 16];
-    renderPalLine32(rows, 16, out32, 16, 16, 3);
-    renderPalLine16(rows, 16, out16, 16, 16, 3);
-    int y = palLuma[6], u = palChromaU[6], v = palChromaV[6];
-    auto expect = [&](int us, int vs) {
-        int bs = y + us, rs = y + vs;
-        return uint32_t(gammaClamp(rs >> 8) << 16 | gammaClamp((436LL * y - 130LL * rs - 50LL * bs) >> 16) << 8 |
-                        gammaClamp(bs >> 8));
-    };
-    int threeQuarterU = (((3 * u) >> 2) + ((3 * u) >> 2)) >> 1;
-    int threeQuarterV = (((3 * v) >> 2) + ((3 * v) >> 2)) >> 1;
-    EXPECT_EQ(out32[16 + 8] & 0xFFFFFF, expect(threeQuarterU, v));
-    uint32_t c = expect(u, threeQuarterV);
-    EXPECT_EQ(out16[16 + 8], uint16_t((c >> 19 & 31) << 11 | (c >> 10 & 63) << 5 | (c >> 3 & 31)));
+// An area of one colour shows that colour's PAL value in every renderer
+// (a blend that desaturates a flat area shows colours the screen never has).
+TEST(Palettes, UniformAreaShowsItsOwnColour) {
+    buildWith(1.0f);
+    for (int colour = 0; colour < 16; colour++) {
+        uint8_t rows[3 * 16];
+        for (uint8_t& p : rows) p = uint8_t(colour);
+        uint32_t out32[3 * 16];
+        uint16_t out16[3 * 16];
+        uint8_t out24[3 * 48];
+        renderPalLine32(rows, 16, out32, 16, 16, 3);
+        renderPalLine16(rows, 16, out16, 16, 16, 3);
+        renderPalLine24BottomUp(rows, 16, out24, 48, 16, 3);
+        const uint32_t c = palPalette[colour];
+        EXPECT_EQ(out32[16 + 8] & 0xFFFFFF, c) << colour;
+        EXPECT_EQ(out16[16 + 8], uint16_t((c >> 19 & 31) << 11 | (c >> 10 & 63) << 5 | (c >> 3 & 31))) << colour;
+        EXPECT_EQ(uint32_t(out24[48 + 26]) << 16 | out24[48 + 25] << 8 | out24[48 + 24], c) << colour;
+    }
 }
 
 TEST(Palettes, BlendRendererKeepsTheFourthByteAndReadsNoFurtherThanTheRow) {

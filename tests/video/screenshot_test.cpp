@@ -105,6 +105,31 @@ TEST_F(ScreenshotTest, CropsOfWidthFivePadEachVariant) {
     EXPECT_EQ(full[54 + 15], 0);  // padding
 }
 
+// The true-colour file has the colours the screen shows in each palette
+// mode: the plain 16 (with COLORSATURATION), the PAL colours, the PAL blend
+// (of a flat area: the PAL colour itself).
+TEST_F(ScreenshotTest, TrueColourFileHasTheScreensColours) {
+    struct Case {
+        int mode;
+        int saturation;
+    };
+    for (Case c : {Case{0, 100}, Case{0, 40}, Case{2, 100}, Case{1, 100}}) {
+        config->PALETTEMODE = c.mode;
+        config->COLORSATURATION = c.saturation;
+        makeDisplay(0);
+        const int n = display->saveScreenshot24Bit();
+        ASSERT_GE(n, 0);
+        std::vector<uint8_t> f = readFile(("vrn" + std::to_string(n) + ".bmp").c_str());
+        ASSERT_GE(f.size(), 54u + 384u * 3);
+        const uint32_t width = u32(f, 18), height = u32(f, 22);
+        // The picture's top row, in the fixture's frame colour 6 there.
+        const size_t top = 54 + size_t(height - 1) * ((width * 3 + 3) & ~3u) + 3 * 100;
+        const uint32_t shown = uint32_t(f[top + 2]) << 16 | f[top + 1] << 8 | f[top];
+        const uint32_t expected = c.mode == 0 ? desaturate(basePalette[6], c.saturation) : palPalette[6];
+        EXPECT_EQ(shown, expected) << "mode " << c.mode << ", saturation " << c.saturation;
+    }
+}
+
 TEST_F(ScreenshotTest, TextScreenFileIs320By200) {
     makeDisplay(0);
     uint8_t font[4096] = {};
