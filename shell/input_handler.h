@@ -68,7 +68,7 @@ public:
     virtual void rebuildPalette() = 0;
     virtual void finishFrame() = 0;
     virtual void setScreenMode() = 0;          // the configured mode again
-    virtual int saveScreenshot(Screenshot kind) = 0;  // 1 when a file was written
+    virtual int saveScreenshot(Screenshot kind) = 0;  // n of the vrn<n>.bmp written, -1 for none
     // Sound and recordings.
     virtual void pauseSound() = 0;
     virtual int toggleWavRecording(String& message) = 0;  // the box text; 1 started

@@ -101,10 +101,17 @@ HotkeyResult InputHandler::openDrivePage(int device, int drivesNeeded) {
     return HotkeyResult::RanScreen;
 }
 
-// A screenshot and its box, which says so when no file was written.
+// A screenshot and its box, which names the file, or says so when none was written.
 HotkeyResult InputHandler::screenshotHotkey(Screenshot kind, const char* text) {
     links.pauseSound();
-    box(links, links.saveScreenshot(kind) ? text : "Screenshot FAILED");
+    const int number = links.saveScreenshot(kind);
+    if (number < 0) {
+        box(links, "Screenshot FAILED");
+    } else {
+        char named[64];
+        std::snprintf(named, sizeof named, "%s: vrn%d.bmp", text, number);
+        box(links, named);
+    }
     return HotkeyResult::ChangedState;
 }
 

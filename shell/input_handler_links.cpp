@@ -163,7 +163,7 @@ public:
         case Screenshot::Blended: number = gDisplay->saveBlendedScreenshot(); break;
         case Screenshot::MenuScreen: number = overlay->saveScreenshot(); break;
         }
-        return number >= 0;
+        return number;
     }
 
     void pauseSound() override { ::pauseSound(); }

@@ -59,7 +59,7 @@ struct FakeLinks : InputLinks {
     void rebuildPalette() override { log.push_back("palette"); }
     void finishFrame() override { log.push_back("finishFrame"); }
     void setScreenMode() override { log.push_back("screenMode"); }
-    int shotResult = 1;
+    int shotResult = 0;  // the number of the file written, -1 for none
     int saveScreenshot(Screenshot kind) override {
         log.push_back("shot" + std::to_string(int(kind)));
         return shotResult;

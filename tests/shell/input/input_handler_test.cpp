@@ -262,7 +262,7 @@ TEST(InputHandler, HotkeyTable) {
         {{0x38, 0x13}, 1, "softReset"},
         {{0x38, 0x2A, 0x13}, 1, "hardReset"},
         {{0x38, 0x21}, 1, "box:Cartridge Freeze"},
-        {{0x38, 0x3B}, 1, "box:Save 16 color bitmap"},
+        {{0x38, 0x3B}, 1, "box:Save 16 color bitmap: vrn0.bmp"},
         {{0x38, 0x3F}, 1, "box:Next disk inserted in device 8"},
         {{0x38, 0x2A, 0x1F}, 1, "box:Sound Sampling: vrn0.wav"},
         {{0x38, 0x57}, 1, "page14:0"},
@@ -278,7 +278,7 @@ TEST(InputHandler, HotkeyTable) {
     }
     // A screenshot that could not be written says so.
     Rig shot;
-    shot.links.shotResult = 0;
+    shot.links.shotResult = -1;
     shot.type({0x38, 0x3C});
     shot.frame();
     EXPECT_TRUE(shot.links.logged("box:Screenshot FAILED"));
@@ -333,10 +333,10 @@ TEST(InputHandler, EachHotkeyDoesItsActionAndReportsIt) {
         {0x14, 'T', 0, 1, R::RanScreen, {"page12:0"}, 0, nullptr},
         {0x2F, 'V', 0, 1, R::RanScreen, {"page13:0"}, 0, nullptr},
         {0x2F, 'V', 1, 1, R::RanScreen, {"box:AVI Recording: vrn0.avi"}, 0, nullptr},
-        {0x3B, 0, 0, 1, R::ChangedState, {"shot0", "box:Save 16 color bitmap"}, 0, nullptr},
-        {0x3B, 0, 1, 1, R::ChangedState, {"shot1", "box:Save PAL/RGB color bitmap"}, 0, nullptr},
-        {0x3C, 0, 0, 1, R::ChangedState, {"shot2", "box:Save 256 color bitmap"}, 0, nullptr},
-        {0x3C, 0, 1, 1, R::ChangedState, {"shot3", "box:Save Menu bitmap"}, 0, nullptr},
+        {0x3B, 0, 0, 1, R::ChangedState, {"shot0", "box:Save 16 color bitmap: vrn0.bmp"}, 0, nullptr},
+        {0x3B, 0, 1, 1, R::ChangedState, {"shot1", "box:Save PAL/RGB color bitmap: vrn0.bmp"}, 0, nullptr},
+        {0x3C, 0, 0, 1, R::ChangedState, {"shot2", "box:Save 256 color bitmap: vrn0.bmp"}, 0, nullptr},
+        {0x3C, 0, 1, 1, R::ChangedState, {"shot3", "box:Save Menu bitmap: vrn0.bmp"}, 0, nullptr},
         {0x3D, 0, 0, 1, R::ChangedState, {"box:Speed toggle: 500%"}, 0, nullptr},
         {0x3D, 0, 1, 1, R::ChangedState, {"box:Speed toggle: Maximum"}, 0, nullptr},
         {0x3E, 0, 0, 1, R::ChangedState, {}, 1, nullptr},
