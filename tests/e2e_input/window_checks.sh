@@ -2,6 +2,7 @@
 # Inside the virtual X server: boot, type a BASIC line, pause and resume.
 set -u
 source "$(dirname "$0")/../e2e_common/find_window.sh"
+source "$(dirname "$0")/../e2e_common/c64_screen.sh"
 vrn=$1 charrom=$2 python=$3 decoder=$4
 export SDL_AUDIODRIVER=dummy
 # The window toolkit's own allocations are not this test's business.
@@ -20,16 +21,11 @@ window=$(findWindow ".*Varno.*" 100)
 [ -n "$window" ] || fail "no window"
 
 shot() { xwd -silent -id "$window" -out "$1"; }
-text() { shot s.xwd && "$python" "$decoder" s.xwd "$charrom" > screen.txt; }
+text() { screenText "$window" "$python" "$decoder" "$charrom"; }
 digest() { shot d.xwd && "$python" "$decoder" d.xwd --digest; }
 
 # Boot to READY.
-ready=0
-for _ in $(seq 1 60); do
-    sleep 0.5
-    text 2>/dev/null && grep -q "^READY\.$" screen.txt && { ready=1; break; }
-done
-[ "$ready" = 1 ] || fail "no READY. after boot"
+waitForReady "$window" "$python" "$decoder" "$charrom" || fail "no READY. after boot"
 
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 0.5
