@@ -19,6 +19,7 @@ namespace {
 
 constexpr uint64_t headerTypeEnd = 24;          // a file without its type field is no cartridge
 constexpr uint64_t chipHeaderBytes = 16;
+constexpr uint32_t chipMark = 0x43484950;       // "CHIP"
 constexpr size_t maxCrtFileBytes = 16u << 20;   // far above the largest real cartridge
 
 uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
@@ -33,7 +34,7 @@ void forEachChip(const uint8_t* file, size_t length, Each each) {
     uint64_t pos = be32(file + 16);
     while (pos + chipHeaderBytes <= end) {
         const uint8_t* p = file + pos;
-        if (std::memcmp(p, "CHIP", 4) != 0) {
+        if (be32(p) != chipMark) {
             pos++;
             continue;
         }
