@@ -94,5 +94,6 @@ struct Cartridge {
 
     // cartridge_views.cpp: the VIC-II's view in Ultimax mode (memory mode 1)
     static void copyVicUltimax(const C64& machine, uint32_t* out, uint32_t address, uint32_t count);
+    // Valid for count cells up to 64 (the VIC-II asks for one), until the next call.
     static const uint32_t* vicUltimaxPointer(C64& machine, uint32_t address, uint32_t count);
 };

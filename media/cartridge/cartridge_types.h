@@ -40,7 +40,7 @@ struct CartridgeTypeInfo {
     int modeOn = modeFromLines;         // memory mode when switched in
     int modeReset = modeFromLines;      // after reset and power-on
     int resetSecond = 0;                // secondRegister after reset (keep: unchanged)
-    CartridgeRead io1Read, io2Read, area;
+    CartridgeRead io1Read = {}, io2Read = {}, area = {};
     WriteHandler io1Write = nullptr, io2Write = nullptr;    // null: default
     WriteHandler areaWrite = Cartridge::writeBankByte;
     WriteHandler ramCellWrite = Cartridge::writeRamCell;   // tag 0xF7
