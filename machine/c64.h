@@ -25,7 +25,7 @@
 #include "machine/tag_map.h"
 #include "machine/vic/vic_ii.h"
 #include "media/port/c2n.h"
-#include "media/port/cartridge.h"
+#include "media/cartridge/cartridge.h"
 #include "sound/sid/sid.h"
 #include "video/record/screen_record.h"
 
@@ -129,6 +129,10 @@ public:
 
     // --- memory_map.cpp: tag maps, processor port, colour RAM ---
     void buildTagMaps();
+    // The maps rebuilt while the machine runs: `retag` (may be null) changes
+    // the fresh maps, then the ROM traps, the REU's $FF00 and the
+    // breakpoints are put back.
+    void rebuildTagMaps(void (*retag)(C64& machine));
     void setMemoryMode(int mode);
     void updateCassetteSense();
     // The byte the VIC-II reads in the current cycle (now within the frame).
@@ -157,6 +161,8 @@ public:
     // --- rom_trap.cpp ---
     void installRomTraps(TrapCallBack* callBack);
     void removeRomTraps();
+    // The registered traps tagged again where their address is ROM.
+    void applyRomTrapTags();
     static uint32_t fetchTrap(C64& machine, uint32_t address);
     void handleTrap(CpuRegisters* registers);
 

@@ -123,6 +123,20 @@ void C64::buildTagMaps() {
     }
 }
 
+void C64::rebuildTagMaps(void (*retag)(C64& machine)) {
+    // Inside a reset the breakpoints are out already and come back at its end.
+    bool watched = breakpoints.count() > 0;
+    if (watched)
+        breakpoints.suspend(*this);
+    buildTagMaps();
+    if (retag)
+        retag(*this);
+    applyRomTrapTags();
+    reu.installTags();
+    if (watched)
+        breakpoints.resume(*this);
+}
+
 void C64::setMemoryMode(int mode) {
     mmuBank = mode & 3;
     memory.currentMap = MemoryConfigTable[mmuBank][processorPort & 0xFF];

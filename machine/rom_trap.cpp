@@ -10,11 +10,17 @@ void C64::installRomTraps(TrapCallBack* callBack) {
     if (!callBack)
         return;
     trapCallBack = callBack;
-    int count = callBack->trapCount;
+    applyRomTrapTags();
+}
+
+void C64::applyRomTrapTags() {
+    if (!trapCallBack)
+        return;
+    int count = trapCallBack->trapCount;
     if (count > TrapCallBack::maxTraps)
         count = TrapCallBack::maxTraps;
     for (int i = 0; i < count; i++) {
-        uint32_t a = callBack->trapAddresses[i] & 0xFFFF;
+        uint32_t a = trapCallBack->trapAddresses[i] & 0xFFFF;
         // Under a breakpoint the trap goes into the tags it saved.
         breakpoints.replaceSavedTag(a, TagRom, TagTrap);
         for (TagMap& map : tagMaps) {

@@ -161,6 +161,7 @@ void C64::reset(bool hard) {
     updateCia1Events();
     updateCia2Events();
     nextEvent();
-    Cartridge::handleSignal(*this, CartridgeReset);
+    // A hard reset is the machine's power-on: the cartridge's RAM is cleared.
+    Cartridge::handleSignal(*this, hard ? CartridgePowerOn : CartridgeReset);
     breakpoints.resume(*this);
 }

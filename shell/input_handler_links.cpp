@@ -7,7 +7,7 @@
 #include "foundation/frame_timer.h"
 #include "foundation/state_file.h"
 #include "machine/c64.h"
-#include "media/port/cartridge.h"
+#include "media/cartridge/cartridge.h"
 #include "menu/menu_handler.h"
 #include "monitor/mc_monitor.h"
 #include "shell/configuration.h"

@@ -3,7 +3,7 @@
 #include "foundation/frame_timer.h"
 #include "foundation/state_file.h"
 #include "machine/c64.h"
-#include "media/port/cartridge.h"
+#include "media/cartridge/cartridge.h"
 #include "shell/configuration.h"
 #include "shell/globals.h"
 #include "shell/key_translator.h"

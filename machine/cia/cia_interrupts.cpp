@@ -5,7 +5,7 @@
 #include "machine/cia/cia.h"
 
 #include "machine/handler_timing.h"
-#include "media/port/cartridge.h"
+#include "media/cartridge/cartridge.h"
 
 namespace {
 constexpr uint32_t idle = 0xFFFF;

@@ -2,10 +2,11 @@
 // a snapshot with every section that exists, two drives' parts, the
 // configuration as the program saves it, a ROM set, command lines, a small
 // program, D64 images through the drive's surface and G64 images taken
-// from it.
+// from it, and CRT cartridges (the Expert one through its own write-back).
 //   fuzz-seeds <folder>   (creates <folder>/<target>/...)
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -180,13 +181,54 @@ bool writeDiskSeeds(const std::string& root) {
 
 }  // namespace
 
+// CRT files of three bank schemes; the Expert image's writable chip is
+// filled by the cartridge's own write-back after a program wrote its RAM.
+std::string crtFile(int type, int exrom, int game, const std::vector<std::array<int, 4>>& chips) {
+    std::string f = "C64 CARTRIDGE   ";
+    auto be = [&f](uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; i--) f += char((v >> (8 * i)) & 0xFF);
+    };
+    be(64, 4);
+    be(0x0100, 2);
+    be(uint32_t(type), 2);
+    f += char(exrom);
+    f += char(game);
+    f.resize(64, '\0');
+    for (const auto& c : chips) {       // chip type, bank, load address, size
+        f += "CHIP";
+        be(uint32_t(16 + c[3]), 4);
+        be(uint32_t(c[0]), 2);
+        be(uint32_t(c[1]), 2);
+        be(uint32_t(c[2]), 2);
+        be(uint32_t(c[3]), 2);
+        f += std::string(size_t(c[3]), char(0x40 + c[1]));
+    }
+    return f;
+}
+
+bool writeCrtSeeds(const std::string& folder) {
+    bool ok = writeText(folder + "/normal8k.crt", crtFile(0, 0, 1, {{0, 0, 0x8000, 0x2000}}));
+    ok = writeText(folder + "/action_replay.crt",
+                   crtFile(1, 0, 1, {{0, 0, 0x8000, 0x2000}, {0, 1, 0x8000, 0x2000}, {0, 3, 0x8000, 0x2000}})) && ok;
+    ok = writeText(folder + "/dela_ep64.crt", crtFile(24, 0, 1, {{0, 0, 0x8000, 0x2000}, {0, 1, 0x8000, 0x8000}})) && ok;
+    std::string expert = crtFile(6, 1, 1, {{2, 0, 0x8000, 0x2000}, {1, 0, 0xF000, 0x0800}});
+    auto m = std::make_unique<C64>();
+    Cartridge::attachCrt(*m, reinterpret_cast<const uint8_t*>(expert.data()), expert.size());
+    Cartridge::setEnabled(*m, 1);
+    Cartridge::setMode(*m, 2);
+    const uint8_t program[] = {0x4C, 0x00, 0x80};
+    m->pokeMemory(0x8000, sizeof program, program, 7);
+    Cartridge::writeBackCrt(*m, reinterpret_cast<uint8_t*>(expert.data()), expert.size());
+    return writeText(folder + "/expert.crt", expert) && ok;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz-seeds <folder>\n");
         return 2;
     }
     const std::string root = argv[1];
-    for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program", "/d64", "/g64"})
+    for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program", "/d64", "/g64", "/crt"})
         mkdir((root + sub).c_str(), 0755);
     bool ok = writeSnapshots(root + "/state");
     ok = writeDriveSeeds(root + "/state") && ok;
@@ -207,6 +249,7 @@ int main(int argc, char** argv) {
     const std::string program = {'\x00', '\xC0', '\xA9', '\x01', '\x8D', '\x20', '\xD0', '\x4C', '\x02', '\xC0'};
     ok = writeText(root + "/program/border.prg", program) && ok;
     ok = writeDiskSeeds(root) && ok;
+    ok = writeCrtSeeds(root + "/crt") && ok;
     if (!ok) std::fprintf(stderr, "fuzz-seeds: could not write every seed into %s\n", root.c_str());
     return ok ? 0 : 1;
 }

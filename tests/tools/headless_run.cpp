@@ -4,7 +4,7 @@
 //   headless-run --roms DIR [--seed N] [--prg FILE] [--exit-on-write ADDR]
 //                [--cycles N] [--true-drive] [--disk FILE] [--save-disk FILE]
 //                [--type TEXT] [--until-screen TEXT]...
-//                [--dump-screen FILE] [--screenshot FILE]
+//                [--dump-screen FILE] [--screenshot FILE] [--cart FILE]
 //
 // --seed fixes the machine's random start state (else it follows the clock).
 // Drive 8 is emulated only with --true-drive or --disk (the drive ROM
@@ -20,6 +20,8 @@
 // screen shows every TEXT given, and a write to ADDR ends it only when the
 // value is $FF (exit 255). Usage, ROM and file errors exit with 125. The
 // screen memory can be written as text and the last frame as a 16-colour BMP.
+// --cart attaches a CRT image, switches it in and powers the machine on
+// with it (a cartridge that starts on its own needs no --prg).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +49,7 @@ int usage(const char* why) {
                  "usage: headless-run --roms DIR [--seed N] [--prg FILE] [--exit-on-write ADDR]\n"
                  "                    [--cycles N] [--true-drive] [--disk FILE.d64|.g64|.g41]\n"
                  "                    [--save-disk FILE] [--type TEXT] [--until-screen TEXT]...\n"
-                 "                    [--dump-screen FILE] [--screenshot FILE]\n"
+                 "                    [--dump-screen FILE] [--screenshot FILE] [--cart FILE.crt]\n"
                  "  --type TEXT          typed once BASIC is ready; \\n is RETURN\n"
                  "  --until-screen TEXT  exit 0 once the screen shows TEXT (every one given);\n"
                  "                       only a write of $FF to the exit address ends it then\n",
@@ -150,7 +152,7 @@ bool saveDisk(C1541& drive, int kind, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string roms, prg, screen, shot, diskPath, saveDiskPath, typed;
+    std::string roms, prg, screen, shot, diskPath, saveDiskPath, typed, cartPath;
     std::vector<std::string> untilTexts;
     uint64_t exitAddress = 0xD7FF;
     uint64_t limit = 985248ull * 600;          // ten minutes of PAL time
@@ -174,6 +176,8 @@ int main(int argc, char** argv) {
         } else if (a == "--disk" && v) {
             diskPath = v;
             trueDrive = true;
+        } else if (a == "--cart" && v) {
+            cartPath = v;
         } else if (a == "--save-disk" && v) {
             saveDiskPath = v;
         } else if (a == "--type" && v) {
@@ -229,6 +233,18 @@ int main(int argc, char** argv) {
     if (!headless::loadRoms(*m, roms, &missing)) {
         std::fprintf(stderr, "headless-run: cannot read %s/%s\n", roms.c_str(), missing.c_str());
         return exitUsage;
+    }
+    if (!cartPath.empty()) {
+        std::vector<uint8_t> crt;
+        std::string problem;
+        if (!headless::readPlainFile(cartPath, 16u << 20, crt, problem) ||
+            !Cartridge::attachCrt(*m, crt.data(), crt.size())) {
+            std::fprintf(stderr, "headless-run: cannot use cartridge %s: %s\n", cartPath.c_str(),
+                         problem.empty() ? "not a cartridge of types 0 to 26" : problem.c_str());
+            return exitUsage;
+        }
+        Cartridge::setEnabled(*m, 1);
+        m->hardReset();
     }
     if (!diskPath.empty()) {
         // As the program attaches a disk: after the power-on, before the
