@@ -9,6 +9,7 @@
 #include "foundation/state_file.h"
 #include "media/tape/c2n.h"
 #include "media/tape/tap_file.h"
+#include "tests/media/tape/deck_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -153,22 +154,6 @@ TEST(TapePlay, RebaseKeepsADueTimeThatLandsOnTheIdleMark) {
     EXPECT_FALSE(empty.isPulseDue());
 }
 
-// The stream's bytes as the deck holds them, read back from its state.
-std::vector<uint8_t> tapeBytesOf(C2N& d) {
-    TempFolder tmp;
-    const String path((tmp / "deck.c64").c_str());
-    {
-        StateWriter w(path);
-        d.saveState(w);
-        w.close();
-    }
-    StateReader r(path);
-    int32_t length = 0;
-    r.readInt("tapeLen", &length, 0);
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    if (length) r.readBytes("tapeData", bytes.data(), length);
-    return bytes;
-}
 
 TEST(TurboStream, PlaysEveryBitThenOneClosingPulse) {
     // A full-speed motor first, so every interval is the bit's own.
@@ -177,7 +162,7 @@ TEST(TurboStream, PlaysEveryBitThenOneClosingPulse) {
     std::vector<uint8_t> block(192, ' ');
     block.push_back(0xA5);
     ASSERT_EQ(d.insertTurboProgram(block.data(), int(block.size())), 1);
-    const std::vector<uint8_t> stream = tapeBytesOf(d);
+    const std::vector<uint8_t> stream = deckBytes(d);
     ASSERT_EQ(stream.size(), 192u + 1 + 801);
     std::vector<uint8_t> played;
     int pulses = 0;
@@ -204,7 +189,7 @@ TEST(TurboStream, RefusesBlocksWithoutAHeaderOrTooLong) {
     EXPECT_EQ(d.insertTurboProgram(block.data(), int(block.size())), 0);
     EXPECT_EQ(d.getMode(), TapeEmpty);
     EXPECT_EQ(d.insertTurboProgram(block.data(), 192), 1);
-    EXPECT_EQ(tapeBytesOf(d).size(), 993u);
+    EXPECT_EQ(deckBytes(d).size(), 993u);
 }
 
 // Recording: rising edges of the write line at the given cycles (frame 1,

@@ -10,28 +10,13 @@
 #include "foundation/state_file.h"
 #include "media/tape/c2n.h"
 #include "media/tape/turbo_stream.h"
+#include "tests/media/tape/deck_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The stream the deck holds, from its state section.
-Bytes streamOf(C2N& d) {
-    TempFolder tmp;
-    const String path((tmp / "deck.c64").c_str());
-    {
-        StateWriter w(path);
-        d.saveState(w);
-        w.close();
-    }
-    StateReader r(path);
-    int32_t length = 0;
-    r.readInt("tapeLen", &length, 0);
-    Bytes bytes(static_cast<size_t>(length));
-    if (length) r.readBytes("tapeData", bytes.data(), length);
-    return bytes;
-}
 
 Bytes programBytes(int count) {
     Bytes p;
@@ -73,7 +58,7 @@ TEST(ProgramTape, PrgBecomesTheStreamLayout) {
     EXPECT_EQ(d.getMode(), TapeTurbo);
     EXPECT_TRUE(d.isPlayPressed());
     EXPECT_EQ(d.tapecy, 20000u);
-    const Bytes s = streamOf(d);
+    const Bytes s = deckBytes(d);
     ASSERT_EQ(s.size(), 1093u);
     EXPECT_EQ(Bytes(s.begin() + 400, s.begin() + 405), Bytes({0x01, 0x08, 0x65, 0x08, 0x03}));
     const Stream st = parse(s);
@@ -95,7 +80,7 @@ TEST(ProgramTape, EmptyProgramHasAZeroChecksum) {
     writeFileBytes(tmp / "e.prg", {0x00, 0xC0});
     C2N d;
     ASSERT_EQ(programToTape(d, String((tmp / "e.prg").c_str()), 0), 1);
-    const Bytes s = streamOf(d);
+    const Bytes s = deckBytes(d);
     ASSERT_EQ(s.size(), 993u);
     EXPECT_EQ(s[991], 0);
     EXPECT_EQ(s[992], 0);
@@ -110,7 +95,7 @@ TEST(ProgramTape, P00TakesItsOwnName) {
     writeFileBytes(tmp / "x.p00", p00);
     C2N d;
     ASSERT_EQ(programToTape(d, String((tmp / "x.p00").c_str()), 0), 1);
-    const Stream st = parse(streamOf(d));
+    const Stream st = parse(deckBytes(d));
     EXPECT_EQ(st.name(), "GAME            ");
     EXPECT_EQ(st.start(), 0x1000);
     EXPECT_EQ(st.end(), 0x1003);
@@ -153,7 +138,7 @@ TEST(ProgramTape, T64EntriesAndTheirBounds) {
         EXPECT_EQ(programToTape(d, String((tmp / "a.t64").c_str()), c.index), 1) << c.what;
         EXPECT_EQ(d.getMode(), c.inserted ? TapeTurbo : TapeEmpty) << c.what;
         if (!c.inserted) continue;
-        const Stream st = parse(streamOf(d));
+        const Stream st = parse(deckBytes(d));
         EXPECT_EQ(st.name(), "ENTRY NAME      ") << c.what;
         EXPECT_EQ(st.end(), c.end) << c.what;
         EXPECT_EQ(st.program.size(), c.programBytes) << c.what;
@@ -221,7 +206,7 @@ TEST(ProgramTape, D64FilesByDirectorySlot) {
         EXPECT_EQ(programToTape(d, String((tmp / "d.d64").c_str()), c.index), 1) << c.what;
         EXPECT_EQ(d.getMode(), c.inserted ? TapeTurbo : TapeEmpty) << c.what;
         if (!c.inserted) continue;
-        const Stream st = parse(streamOf(d));
+        const Stream st = parse(deckBytes(d));
         EXPECT_EQ(st.name(), c.name) << c.what;
         EXPECT_EQ(st.start(), 0x0801) << c.what;
         EXPECT_EQ(st.program.size(), c.bytes - 2) << c.what;
@@ -255,7 +240,7 @@ TEST(ProgramTape, D64ChainsThatLoopOrRunLong) {
     EXPECT_EQ(loop.getMode(), TapeEmpty) << "a looping chain inserts nothing";
     EXPECT_EQ(programToTape(longFile, String((tmp / "d.d64").c_str()), 1), 1);
     ASSERT_EQ(longFile.getMode(), TapeTurbo);
-    EXPECT_EQ(parse(streamOf(longFile)).program.size(), 65536u) << "cut off at 64 KB";
+    EXPECT_EQ(parse(deckBytes(longFile)).program.size(), 65536u) << "cut off at 64 KB";
     EXPECT_EQ(programToTape(off, String((tmp / "d.d64").c_str()), 2), 1);
     EXPECT_EQ(off.getMode(), TapeEmpty) << "track 36 is not on a 35-track image";
 }
