@@ -86,6 +86,46 @@ TEST(TapeInMachine, BasicSavesToTapeAndLoadsBackInAFreshMachine) {
     EXPECT_LE(m->c2n.getCounter(), int(layout.length));
 }
 
+// The sound of frames: every sample the SID made in them.
+std::vector<int16_t> framesOfSound(C64& m, int frames) {
+    std::vector<int16_t> all, buffer(size_t(m.sid.getTakeLimit()) + 16);
+    for (int f = 0; f < frames; f++) {
+        m.runUntil(0);
+        const int n = m.takeSoundSamples(buffer.data());
+        all.insert(all.end(), buffer.begin(), buffer.begin() + n);
+    }
+    return all;
+}
+
+TEST(TapeInMachine, NoiseAndCassetteSenseFollowTheDeck) {
+    VRN_REQUIRE_ROMS();
+    // The same machine with C2NNOISEENABLE off and on: while the tape plays
+    // its pulses click in the sound; with PLAY up there is nothing to hear.
+    std::vector<int16_t> playing[2], stopped[2];
+    for (int noise : {0, 1}) {
+        auto m = bootedMachine(81);
+        ASSERT_TRUE(m);
+        m->settings.tapeNoise = noise;
+        const uint8_t volume = 15;
+        m->pokeMemory(0xD418, 1, &volume, 7);
+        EXPECT_EQ(m->getProcessorPort() & 0x10, 0x10) << "no PLAY: sense high";
+        const Bytes tape(5000, 0x30);
+        m->c2n.insertTap(tape.data(), int(tape.size()), 1);
+        playing[noise] = framesOfSound(*m, 20);
+        EXPECT_EQ(m->getProcessorPort() & 0x10, 0) << "PLAY pressed: sense low";
+        EXPECT_TRUE(m->c2n.isMotorOn()) << "the KERNAL runs the motor while PLAY is down";
+        EXPECT_GT(m->c2n.getCounter(), 100);
+        m->c2n.setPlay(0);
+        framesOfSound(*m, 2);
+        EXPECT_EQ(m->getProcessorPort() & 0x10, 0x10);
+        EXPECT_FALSE(m->c2n.isMotorOn());
+        stopped[noise] = framesOfSound(*m, 5);
+    }
+    ASSERT_EQ(playing[0].size(), playing[1].size());
+    EXPECT_NE(playing[0], playing[1]);
+    EXPECT_EQ(stopped[0], stopped[1]);
+}
+
 // Assembles 64tass source into a program file's bytes (load address first).
 bool assemble(const TempFolder& tmp, const std::string& source, Bytes& prg, std::string& why) {
     if (std::system("command -v 64tass >/dev/null 2>&1") != 0) {
