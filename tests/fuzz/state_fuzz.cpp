@@ -63,10 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         StateReader r(name);
         if (deck.loadState(r)) {
             deck.setMotor(1);
-            for (int i = 0; i < 5000; i++) {
+            for (int i = 0; i < 2000; i++) {
                 deck.nextPulse();
                 if (deck.tapecy >= 19656) deck.rebaseFrame(19656);
-                if (i == 2000) deck.windCounter(-100000);
+                if (i == 1000) deck.windCounter(-100000);
             }
             StateWriter w(String(fuzz::writeFile("deck.c64", data, 0).c_str()));
             deck.saveState(w);

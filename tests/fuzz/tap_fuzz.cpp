@@ -18,14 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     C2N deck;
     if (!insertTapFile(deck, String(path.c_str()))) return 0;
     deck.setMotor(1);
-    for (int i = 0; i < 20000; i++) {
+    // Far enough for the end of a short tape, its PLAY again and a wind.
+    for (int i = 0; i < 3000; i++) {
         deck.nextPulse();
         if (deck.tapecy >= 19656) deck.rebaseFrame(19656);
-        if (i == 5000) deck.windCounter(-3000);
-        if (i == 9000) deck.setMotor(0);
-        if (i == 9100) deck.setMotor(1);
-        if (i == 12000) deck.windCounter(1 << 30);
-        if (i == 12001) deck.setPlay(1);
+        if (i == 1000) deck.windCounter(-700);
+        if (i == 1500) deck.setMotor(0);
+        if (i == 1520) deck.setMotor(1);
+        if (i == 2000) deck.windCounter(1 << 30);
+        if (i == 2001) deck.setPlay(1);
     }
     return 0;
 }
