@@ -24,8 +24,8 @@
 #include "machine/system_mode.h"
 #include "machine/tag_map.h"
 #include "machine/vic/vic_ii.h"
-#include "media/port/c2n.h"
 #include "media/cartridge/cartridge.h"
+#include "media/tape/c2n.h"
 #include "sound/sid/sid.h"
 #include "video/record/screen_record.h"
 

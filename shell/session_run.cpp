@@ -55,6 +55,12 @@ int askYesNo() { return gDisplay && gDisplay->links.overlay ? gDisplay->links.ov
 // frame, so a setting changed on a menu page acts from the next frame on.
 void applyMachineSettings(C64& machine, const Configuration& cfg) { machine.settings.tapeNoise = cfg.C2NNOISEENABLE; }
 
+// A tape recording that ended (its page, an insert or a reset) without
+// reaching its file whole says so.
+void reportTapeRecording(C2N& deck) {
+    if (deck.takeRecordingFailure()) setStatusText("Tape recording could not be written completely");
+}
+
 // The output layer's boxes and status text go to the window.
 VideoNotices windowNotices() {
     VideoNotices notices;
@@ -318,6 +324,7 @@ void EmulatorSession::runMainLoop() {
 void EmulatorSession::runFrame() {
     Configuration& cfg = *gConfiguration;
     applyMachineSettings(*gC64, cfg);
+    reportTapeRecording(gC64->c2n);
     advanceMediaFrame();
     TurboStep turbo = nextTurboLevel(turboLevel, max1541Speed, max1541Speed ? anyDriveBusy() : 0);
     if (turbo.showMessage) {

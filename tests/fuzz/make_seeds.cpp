@@ -17,6 +17,9 @@
 #include "drive/disk/g64_image.h"
 #include "foundation/state_file.h"
 #include "machine/c64.h"
+#include "media/tape/c2n.h"
+#include "media/tape/tap_file.h"
+#include "media/tape/turbo_stream.h"
 #include "shell/configuration.h"
 #include "sound/sid/sid.h"
 #include "video/record/screen_record.h"
@@ -179,6 +182,73 @@ bool writeDiskSeeds(const std::string& root) {
     return ok;
 }
 
+// Tapes: a TAP the deck records from a write line with short pulses and
+// long gaps, the same pulses as version 0; programs as the turbo-tape
+// target takes them (kind byte, then the file); the deck's state section
+// with a TAP half played and with a turbo stream.
+bool writeTapeSeeds(const std::string& root) {
+    const std::string tap = root + "/tap/recorded.tap";
+    {
+        C2N deck;
+        deck.setMotor(1);
+        deck.startRecording(std::fopen(tap.c_str(), "wb"));
+        int64_t t = 100;
+        for (int i = 0; i < 300; i++) {
+            t += i % 50 == 49 ? 30000 : 200 + 8 * (i % 40);
+            deck.recordEdge(8, int(t % 19656), int(1 + t / 19656));
+            deck.recordEdge(0, int(t % 19656), int(1 + t / 19656));
+        }
+        if (!deck.stopRecording()) return false;
+    }
+    std::vector<uint8_t> bytes = readBytes(tap);
+    if (bytes.size() < size_t(tapHeaderSize)) return false;
+    bytes[tapVersionOffset] = 0;
+    bool ok = writeBytes(root + "/tap/version0.tap", bytes);
+
+    std::vector<uint8_t> prg = {0x00, 0x01, 0x08};
+    for (int i = 0; i < 40; i++) prg.push_back(uint8_t(i * 13));
+    ok = writeBytes(root + "/program_tape/prg", prg) && ok;
+    std::vector<uint8_t> p00 = {0x01, 'C', '6', '4', 'F', 'i', 'l', 'e', 0, 'N', 'A', 'M', 'E'};
+    p00.resize(1 + 26, 0);
+    p00.insert(p00.end(), prg.begin() + 1, prg.end());
+    ok = writeBytes(root + "/program_tape/p00", p00) && ok;
+    std::vector<uint8_t> t64(1 + 96, 0);
+    const uint8_t entry[12] = {1, 0x82, 0x01, 0x08, 0x29, 0x08, 0, 0, 96, 0, 0, 0};
+    t64[0] = 2;
+    std::memcpy(t64.data() + 1 + 64, entry, sizeof entry);
+    t64.insert(t64.end(), prg.begin() + 3, prg.end());
+    ok = writeBytes(root + "/program_tape/t64", t64) && ok;
+    // Directory sector 18/1 with one file at 1/0; its sector after track 18.
+    std::vector<uint8_t> d64(1 + 19 * 256 + 256, 0);
+    d64[0] = 3;
+    uint8_t* slot = d64.data() + 1 + 256;
+    slot[2] = 0x82;
+    slot[3] = 1;
+    std::memset(slot + 5, 0xA0, 16);
+    std::memcpy(slot + 5, "FILE", 4);
+    uint8_t* sector = d64.data() + 1 + 19 * 256;
+    sector[1] = 41;
+    std::memcpy(sector + 2, prg.data() + 1, prg.size() - 1);
+    ok = writeBytes(root + "/program_tape/d64", d64) && ok;
+
+    C2N deck;
+    deck.insertTap(bytes.data() + tapHeaderSize, int(bytes.size()) - tapHeaderSize, 1);
+    deck.setMotor(1);
+    for (int i = 0; i < 100; i++) deck.nextPulse();
+    {
+        StateWriter w(String((root + "/state/tape.c64").c_str()));
+        deck.saveState(w);
+        ok = w.close() == 1 && ok;
+    }
+    std::vector<uint8_t> block(size_t(turboHeaderSize), ' ');
+    block.insert(block.end(), prg.begin() + 3, prg.end());
+    deck.insertTurboProgram(block.data(), int(block.size()));
+    for (int i = 0; i < 100; i++) deck.nextPulse();
+    StateWriter w(String((root + "/state/turbo.c64").c_str()));
+    deck.saveState(w);
+    return w.close() == 1 && ok;
+}
+
 }  // namespace
 
 // CRT files of three bank schemes; the Expert image's writable chip is
@@ -228,7 +298,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program", "/d64", "/g64", "/crt"})
+    for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program", "/d64", "/g64", "/crt", "/tap", "/program_tape"})
         mkdir((root + sub).c_str(), 0755);
     bool ok = writeSnapshots(root + "/state");
     ok = writeDriveSeeds(root + "/state") && ok;
@@ -250,6 +320,7 @@ int main(int argc, char** argv) {
     ok = writeText(root + "/program/border.prg", program) && ok;
     ok = writeDiskSeeds(root) && ok;
     ok = writeCrtSeeds(root + "/crt") && ok;
+    ok = writeTapeSeeds(root) && ok;
     if (!ok) std::fprintf(stderr, "fuzz-seeds: could not write every seed into %s\n", root.c_str());
     return ok ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "drive/c1541.h"
 #include "foundation/state_file.h"
 #include "machine/c64.h"
+#include "media/tape/c2n.h"
 #include "sound/sid/sid.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "video/record/screen_record.h"
@@ -53,6 +54,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (C1541* d : {first.get(), second.get()}) {
             d->runUntil(19000, frame);
             d->runUntil(3000, frame + 1);
+        }
+    }
+    if (fuzz::containsText(data, size, "C2N")) {
+        // The deck's section, then the tape it holds played over frame ends
+        // and saved again.
+        C2N deck;
+        StateReader r(name);
+        if (deck.loadState(r)) {
+            deck.setMotor(1);
+            for (int i = 0; i < 2000; i++) {
+                deck.nextPulse();
+                if (deck.tapecy >= 19656) deck.rebaseFrame(19656);
+                if (i == 1000) deck.windCounter(-100000);
+            }
+            StateWriter w(String(fuzz::writeFile("deck.c64", data, 0).c_str()));
+            deck.saveState(w);
         }
     }
     if (fuzz::containsText(data, size, "CPU6510")) {

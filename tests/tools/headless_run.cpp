@@ -5,6 +5,7 @@
 //                [--cycles N] [--true-drive] [--disk FILE] [--save-disk FILE]
 //                [--type TEXT] [--until-screen TEXT]...
 //                [--dump-screen FILE] [--screenshot FILE] [--cart FILE]
+//                [--tape FILE.tap] [--tape-record FILE.tap]
 //
 // --seed fixes the machine's random start state (else it follows the clock).
 // Drive 8 is emulated only with --true-drive or --disk (the drive ROM
@@ -22,6 +23,9 @@
 // screen memory can be written as text and the last frame as a 16-colour BMP.
 // --cart attaches a CRT image, switches it in and powers the machine on
 // with it (a cartridge that starts on its own needs no --prg).
+// --tape inserts a TAP with PLAY pressed; --tape-record puts a blank tape in
+// with RECORD and PLAY pressed and writes the recording to FILE when the run
+// ends. Both act after the last reset (a reset ejects the tape).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +37,7 @@
 #include "drive/c1541.h"
 #include "drive/disk/g64_image.h"
 #include "foundation/path_names.h"
+#include "media/tape/tap_file.h"
 #include "tests/support/headless_disk.h"
 #include "tests/support/headless_machine.h"
 #include "video/bmp_file.h"
@@ -50,6 +55,7 @@ int usage(const char* why) {
                  "                    [--cycles N] [--true-drive] [--disk FILE.d64|.g64|.g41]\n"
                  "                    [--save-disk FILE] [--type TEXT] [--until-screen TEXT]...\n"
                  "                    [--dump-screen FILE] [--screenshot FILE] [--cart FILE.crt]\n"
+                 "                    [--tape FILE.tap] [--tape-record FILE.tap]\n"
                  "  --type TEXT          typed once BASIC is ready; \\n is RETURN\n"
                  "  --until-screen TEXT  exit 0 once the screen shows TEXT (every one given);\n"
                  "                       only a write of $FF to the exit address ends it then\n",
@@ -152,7 +158,7 @@ bool saveDisk(C1541& drive, int kind, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string roms, prg, screen, shot, diskPath, saveDiskPath, typed, cartPath;
+    std::string roms, prg, screen, shot, diskPath, saveDiskPath, typed, cartPath, tapePath, tapeRecordPath;
     std::vector<std::string> untilTexts;
     uint64_t exitAddress = 0xD7FF;
     uint64_t limit = 985248ull * 600;          // ten minutes of PAL time
@@ -180,6 +186,10 @@ int main(int argc, char** argv) {
             cartPath = v;
         } else if (a == "--save-disk" && v) {
             saveDiskPath = v;
+        } else if (a == "--tape" && v) {
+            tapePath = v;
+        } else if (a == "--tape-record" && v) {
+            tapeRecordPath = v;
         } else if (a == "--type" && v) {
             typed += v;
         } else if (a == "--until-screen" && v) {
@@ -211,6 +221,21 @@ int main(int argc, char** argv) {
         if (!canReplace(saveDiskPath)) {
             std::fprintf(stderr, "headless-run: %s is not a plain file; no disk is written over it\n",
                          saveDiskPath.c_str());
+            return exitUsage;
+        }
+    }
+    if (!tapePath.empty() && !tapeRecordPath.empty()) return usage("--tape and --tape-record use one deck");
+    if (!tapeRecordPath.empty() && !canReplace(tapeRecordPath)) {
+        std::fprintf(stderr, "headless-run: %s is not a plain file; no tape is written over it\n",
+                     tapeRecordPath.c_str());
+        return exitUsage;
+    }
+    std::vector<uint8_t> tapePulses;
+    int tapeVersion = 1;
+    if (!tapePath.empty()) {
+        String problem;
+        if (!loadTapFile(String(tapePath.c_str()), &tapePulses, &tapeVersion, &problem)) {
+            std::fprintf(stderr, "headless-run: cannot use tape %s: %s\n", tapePath.c_str(), problem.c_str());
             return exitUsage;
         }
     }
@@ -273,6 +298,18 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The tape after the last reset, which would eject it.
+    if (!tapePath.empty()) m->c2n.insertTap(tapePulses.data(), int(tapePulses.size()), tapeVersion);
+    // The recording goes to a temporary file beside the target that
+    // replaces it only once it is whole.
+    const std::string tapeRecordTemp = tapeRecordPath + ".tmp";
+    if (!tapeRecordPath.empty()) {
+        FILE* f = std::fopen(tapeRecordTemp.c_str(), "wb");
+        if (!f || !m->c2n.startRecording(f)) {
+            std::fprintf(stderr, "headless-run: cannot write tape %s\n", tapeRecordTemp.c_str());
+            return exitUsage;
+        }
+    }
     uint64_t cycles = 0;
     int result = -1;
     {
@@ -300,6 +337,10 @@ int main(int argc, char** argv) {
         }
         if (result < 0 && ready && !program.empty() && !headless::injectAndRun(*m, program)) {
             std::fprintf(stderr, "headless-run: program does not fit in memory\n");
+            if (!tapeRecordPath.empty()) {
+                m->c2n.stopRecording();
+                std::remove(tapeRecordTemp.c_str());
+            }
             return exitUsage;
         }
         while (result < 0 && cycles < limit) {
@@ -323,6 +364,21 @@ int main(int argc, char** argv) {
         for (int frame = 0; frame < 500 && (m->drive[0]->isLedOn() || m->drive[0]->getHeadMode() == 1); frame++)
             m->runUntil(0);
         if (!saveDisk(*m->drive[0], disk.kind, saveDiskPath) && result == 0) result = exitUsage;
+    }
+    if (!tapeRecordPath.empty()) {
+        std::error_code error;
+        if (!m->c2n.stopRecording()) {
+            std::fprintf(stderr, "headless-run: the tape recording could not be written to %s\n",
+                         tapeRecordTemp.c_str());
+            std::filesystem::remove(tapeRecordTemp, error);
+            if (result == 0) result = exitUsage;
+        } else {
+            std::filesystem::rename(tapeRecordTemp, tapeRecordPath, error);
+            if (error) {
+                std::fprintf(stderr, "headless-run: cannot write tape %s\n", tapeRecordPath.c_str());
+                if (result == 0) result = exitUsage;
+            }
+        }
     }
     if (result < 0) {
         if (untilTexts.empty())
