@@ -4,7 +4,7 @@
 //   headless-run --roms DIR [--seed N] [--prg FILE] [--exit-on-write ADDR]
 //                [--cycles N] [--true-drive] [--disk FILE] [--save-disk FILE]
 //                [--type TEXT] [--until-screen TEXT]...
-//                [--dump-screen FILE] [--screenshot FILE]
+//                [--dump-screen FILE] [--screenshot FILE] [--autostart FILE[,index]]
 //
 // --seed fixes the machine's random start state (else it follows the clock).
 // Drive 8 is emulated only with --true-drive or --disk (the drive ROM
@@ -20,6 +20,11 @@
 // screen shows every TEXT given, and a write to ADDR ends it only when the
 // value is $FF (exit 255). Usage, ROM and file errors exit with 125. The
 // screen memory can be written as text and the last frame as a 16-colour BMP.
+// --autostart starts a PRG, P00, T64, D64, G64 or TAP as the program does
+// (",index" picks an entry): the image handler types LOAD and RUN and does
+// its per-frame work every frame; loading is served by the KERNAL traps
+// unless --true-drive is given (a disk then goes into drive 8 and loads
+// through the drive).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +36,7 @@
 #include "drive/c1541.h"
 #include "drive/disk/g64_image.h"
 #include "foundation/path_names.h"
+#include "media/image_handler.h"
 #include "tests/support/headless_disk.h"
 #include "tests/support/headless_machine.h"
 #include "video/bmp_file.h"
@@ -47,7 +53,7 @@ int usage(const char* why) {
                  "usage: headless-run --roms DIR [--seed N] [--prg FILE] [--exit-on-write ADDR]\n"
                  "                    [--cycles N] [--true-drive] [--disk FILE.d64|.g64|.g41]\n"
                  "                    [--save-disk FILE] [--type TEXT] [--until-screen TEXT]...\n"
-                 "                    [--dump-screen FILE] [--screenshot FILE]\n"
+                 "                    [--dump-screen FILE] [--screenshot FILE] [--autostart FILE[,index]]\n"
                  "  --type TEXT          typed once BASIC is ready; \\n is RETURN\n"
                  "  --until-screen TEXT  exit 0 once the screen shows TEXT (every one given);\n"
                  "                       only a write of $FF to the exit address ends it then\n",
@@ -150,7 +156,7 @@ bool saveDisk(C1541& drive, int kind, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string roms, prg, screen, shot, diskPath, saveDiskPath, typed;
+    std::string roms, prg, screen, shot, diskPath, saveDiskPath, typed, autostart;
     std::vector<std::string> untilTexts;
     uint64_t exitAddress = 0xD7FF;
     uint64_t limit = 985248ull * 600;          // ten minutes of PAL time
@@ -176,6 +182,8 @@ int main(int argc, char** argv) {
             trueDrive = true;
         } else if (a == "--save-disk" && v) {
             saveDiskPath = v;
+        } else if (a == "--autostart" && v) {
+            autostart = v;
         } else if (a == "--type" && v) {
             typed += v;
         } else if (a == "--until-screen" && v) {
@@ -257,6 +265,30 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The autostart, as the program's start-up pass makes it.
+    std::unique_ptr<ImageHandler> images;
+    if (!autostart.empty()) {
+        String file;
+        int index = 9999, hasComma = 0;
+        cutIndexSuffix(String(autostart.c_str()), file, index, hasComma);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file.c_str(), error)) {
+            std::fprintf(stderr, "headless-run: autostart file %s is not a plain file\n", file.c_str());
+            return exitUsage;
+        }
+        images = std::make_unique<ImageHandler>(*m);
+        images->links.statusText = [](const char* text) { std::fprintf(stderr, "headless-run: %s\n", text); };
+        images->resetTraps();
+        const FileType type = getFileType(file);
+        const int device = type == FileType::Tap ? 1 : 8;
+        const int fast = !trueDrive && type != FileType::Tap;
+        if (type == FileType::D64 || type == FileType::G64) images->attachDiskImage(file, 8);
+        if (device == 8 && index == 9999)
+            images->autostartDisk(file, device, fast, 1);
+        else
+            images->autostartProgram(file, index == 9999 ? 0 : index, device, fast, 1);
+    }
+
     uint64_t cycles = 0;
     int result = -1;
     {
@@ -264,6 +296,7 @@ int main(int argc, char** argv) {
         // failure ($FF) ends the run early.
         headless::WriteWatch watch(*m, uint32_t(exitAddress), untilTexts.empty() ? -1 : 0xFF);
         auto runFrame = [&] {
+            if (images) images->advanceFrame();
             uint32_t before = m->cycle;
             uint32_t after = m->runUntil(0);
             cycles += after > before ? after - before : after + m->cyclesFrame - before;
