@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "drive/c1541.h"
+#include "drive/disk/g64_image.h"
 #include "foundation/state_file.h"
 #include "tests/media/media_rig.h"
 
@@ -129,7 +131,17 @@ TEST(Autostart, EveryFileKindLoadsAndRuns) {
                    media_test::t64Archive({{"ALPHA", programs[0]}, {"BETA", programs[1]}, {"GAMMA", programs[2]}}));
     // A SEQ-less disk made by cc1541: the first program, then a second.
     ASSERT_TRUE(media_test::makeDisk(folder / "two.d64", {{"first", folder / "p1.prg"}, {"second", folder / "p2.prg"}}));
+    {
+        // The same disk as a G64, taken from a drive's surface.
+        auto m = std::make_unique<C64>();
+        ImageHandler images(*m);
+        images.attachDiskImage(String((folder / "two.d64").c_str()), 8);
+        G64Image g64;
+        ASSERT_EQ(m->drive[0]->extractG64(g64), 1);
+        ASSERT_EQ(g64.save((folder / "two.g64").c_str()), 1);
+    }
     const StartCase cases[] = {
+        {"G64 first program", "two.g64", 9999, 11},
         {"PRG", "one.prg", 9999, 10},      {"P00", "one.p00", 0, 11},
         {"T64 entry 0", "three.t64", 0, 10}, {"T64 entry 2", "three.t64", 2, 12},
         {"D64 first program", "two.d64", 9999, 11}, {"D64 entry 1", "two.d64", 1, 12},
