@@ -1,87 +1,106 @@
-// Stand-in image handler: a D64 or G64 goes into its drive as it stands (no
-// autostart, no write-back); no trap served.
+// The image handler object: its fields, the trap list it hands to the
+// machine, and host folders served as disks.
+//
+// Trap list: LOAD ($FFD5), SAVE ($FFD8), OPEN ($FFC0) and CLOSE ($FFC3)
+// always; CHKOUT ($FFC9) and CLRCHN ($FFCC) while a printer channel is open;
+// CHROUT ($FFD2) while a printer channel is the current output. The list is
+// always rebuilt from the channel state, so an autostart or attach that
+// installs the traps while a printer is open keeps the printer working.
 #include "media/image_handler.h"
 
-#include <sys/stat.h>
+#include <algorithm>
+#include <cstring>
+#include <string>
 
-#include <cstdio>
-#include <vector>
-
-#include "drive/c1541.h"
-#include "drive/disk/disk_head.h"
 #include "drive/disk/g64_image.h"
-#include "foundation/state_file.h"
+#include "foundation/host_directory.h"
 #include "machine/c64.h"
 
 namespace {
-
-// The bytes of a plain file of at most maxBytes; empty otherwise.
-std::vector<uint8_t> readImageFile(const char* path, size_t maxBytes) {
-    std::vector<uint8_t> bytes;
-    struct stat info {};
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode) || size_t(info.st_size) > maxBytes)
-        return bytes;
-    if (FILE* f = std::fopen(path, "rb")) {
-        bytes.resize(size_t(info.st_size));
-        if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
-        std::fclose(f);
-    }
-    return bytes;
-}
-
+constexpr uint32_t defaultTraps[] = {0xFFD5, 0xFFD8, 0xFFC0, 0xFFC3};
+constexpr uint32_t channelTraps[] = {0xFFC9, 0xFFCC};
+constexpr uint32_t outputTrap = 0xFFD2;
 }  // namespace
 
-int ImageHandler::onTrap(CpuRegisters*) {
-    return 0;
-}
-
-void ImageHandler::resetTraps() {}
-
-void ImageHandler::advanceFrame() {}
-
-void ImageHandler::attachDiskImage(const String& path, int device) {
-    if (device < 8 || device >= 8 + machine.getDriveCount()) return;
-    C1541* drive = machine.drive[device - 8];
-    if (!drive) return;
-    if (getFileType(path) == FileType::G64) {
-        G64Image image;
-        if (image.load(path.c_str())) drive->insertG64(image);
-        else std::fprintf(stderr, "%s: not a G64 disk that can be read\n", path.c_str());
-        return;
+ImageHandler::ImageHandler(C64& c64) : machine(c64) {
+    lastD64Tracks[8] = 35;
+    for (int device = 4; device <= 7; device++) {
+        emulMode[device] = EmulationImage;  // the printers are on
+        lastD64Name[device] = String(("Printer" + std::to_string(device) + ".txt").c_str());
     }
-    std::vector<uint8_t> bytes = readImageFile(path.c_str(), size_t(DiskHead::d64ImageSize(40 | D64ErrorBlock)));
-    int kind = DiskHead::d64KindOfSize(bytes.size());
-    if (kind) drive->insertD64(bytes.data(), kind);
-    else std::fprintf(stderr, "%s: not a D64 disk (174848, 175531, 196608 or 197376 bytes)\n", path.c_str());
+    for (uint32_t a : defaultTraps) trapAddresses[trapCount++] = a;
 }
 
-void ImageHandler::attachCartridge(const String&) {}
-
-void ImageHandler::autostartDisk(const String&, int, int, int) {
-    machine.hardReset();
+ImageHandler::~ImageHandler() {
+    closeAllChannels();
+    if (machine.trapCallBack == this) machine.removeRomTraps();
 }
 
-void ImageHandler::autostartProgram(const String&, int, int, int, int) {
-    machine.hardReset();
+void ImageHandler::installTrapList() {
+    // The machine takes the old tags away by the list it was given: the old
+    // list goes first, before the count changes.
+    machine.removeRomTraps();
+    trapCount = 0;
+    for (uint32_t a : defaultTraps) trapAddresses[trapCount++] = a;
+    if (openChannelCount > 0)
+        for (uint32_t a : channelTraps) trapAddresses[trapCount++] = a;
+    if (openChannelCount > 0 && outputChannel >= 0) trapAddresses[trapCount++] = outputTrap;
+    machine.installRomTraps(this);
 }
 
-void ImageHandler::readImageHeader(const String& path, ImageHeader* out) {
-    out->type = getFileType(path);
+void ImageHandler::closeChannel(int logicalFile) {
+    if (!channelFile[logicalFile]) return;
+    std::fclose(channelFile[logicalFile]);
+    channelFile[logicalFile] = nullptr;
+    openChannelCount--;
+    if (outputChannel == logicalFile) outputChannel = -1;
 }
 
-void ImageHandler::loadReuFile() {}
-
-void ImageHandler::saveReuFile() {}
-
-void ImageHandler::saveCartridgeBack() {}
-
-int ImageHandler::saveState(StateWriter& writer) {
-    writer.writeInt("IMAGEHANDLER", 1);
-    return 1;
+void ImageHandler::closeAllChannels() {
+    for (int i = 0; i < channelCount; i++) closeChannel(i);
+    outputChannel = -1;
+    openChannelCount = 0;
 }
 
-int ImageHandler::loadState(StateReader& reader) {
-    int32_t version = 0;
-    reader.readInt("IMAGEHANDLER", &version, 1);
-    return 1;
+void ImageHandler::resetTraps() {
+    closeAllChannels();
+    installTrapList();
+}
+
+void ImageHandler::afterSnapshotLoad() { resetTraps(); }
+
+int ImageHandler::driveExists(int device) const {
+    return device >= 8 && device < 8 + machine.getDriveCount() && machine.drive[device - 8] != nullptr;
+}
+
+void ImageHandler::setStatus(const char* text) const {
+    if (links.statusText) links.statusText(text);
+}
+
+void ImageHandler::attachHostDirectory(const String& folder, const std::vector<HostFileEntry>& entries,
+                                       int device) {
+    if (device < 0 || device >= deviceCount) return;
+    installTrapList();
+    emulMode[device] = EmulationHostFolder;
+    emulDirPath[device] = folder;
+    hostFileLists[device] = entries;
+}
+
+void ImageHandler::attachHostDirectory(const String& folder, int device) {
+    std::vector<HostFileEntry> entries;
+    if (HostDirectory* listing = openHostDirectory(folder.c_str())) {
+        while (HostDirectoryEntry* e = readHostDirectory(listing)) {
+            HostFileEntry entry;
+            entry.name = String(e->name);
+            entry.kind = e->isDirectory ? 1 : 2;
+            entries.push_back(entry);
+        }
+        closeHostDirectory(listing);
+    }
+    // The listing comes in the file system's order; programs are found by
+    // name order, the same on every host.
+    std::sort(entries.begin(), entries.end(), [](const HostFileEntry& a, const HostFileEntry& b) {
+        return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
+    attachHostDirectory(folder, entries, device);
 }

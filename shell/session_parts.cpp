@@ -6,6 +6,7 @@
 #include "media/cartridge/cartridge.h"
 #include "shell/configuration.h"
 #include "shell/globals.h"
+#include "shell/host_services.h"
 #include "shell/key_translator.h"
 #include "shell/startup_log.h"
 #include "video/display.h"
@@ -192,9 +193,29 @@ void attachCartridge(const String& path) {
 
 void cartridgePowerOn() { Cartridge::handleSignal(*gC64, CartridgePowerOn); }
 
+#ifdef VRN_HAVE_IMAGE_HANDLER
+namespace {
+// The handler's settings follow the configuration every frame, so a value
+// changed on a menu page acts from the next frame on.
+void applyImageHandlerSettings(ImageHandler& images) {
+    if (!gConfiguration) return;
+    images.settings.diskSaveMode = gConfiguration->DISKSAVEMODE;
+    images.settings.reuFileEnable = gConfiguration->REUFILEENABLE;
+    images.settings.programFolder = gConfiguration->programFolder;
+}
+}  // namespace
+#endif
+
 void createImageHandler() {
 #ifdef VRN_HAVE_IMAGE_HANDLER
     gImageHandler = new ImageHandler(*gC64);
+    gImageHandler->links.statusText = setStatusText;
+    gImageHandler->links.askYesNo = [](const char* question) {
+        if (!gDisplay || !gDisplay->links.overlay) return 0;
+        gDisplay->links.overlay->messageBox(question);
+        return gDisplay->links.overlay->askYesNo();
+    };
+    applyImageHandlerSettings(*gImageHandler);
 #endif
 }
 
@@ -207,12 +228,14 @@ void deleteImageHandler() {
 
 void loadReuFile() {
 #ifdef VRN_HAVE_IMAGE_HANDLER
+    applyImageHandlerSettings(*gImageHandler);
     gImageHandler->loadReuFile();
 #endif
 }
 
 void saveReuAndCartridge() {
 #ifdef VRN_HAVE_IMAGE_HANDLER
+    applyImageHandlerSettings(*gImageHandler);
     gImageHandler->saveReuFile();
     gImageHandler->saveCartridgeBack();
 #endif
@@ -251,6 +274,7 @@ void autostartProgram(const SessionFiles& f) {
 
 void advanceMediaFrame() {
 #ifdef VRN_HAVE_IMAGE_HANDLER
+    applyImageHandlerSettings(*gImageHandler);
     gImageHandler->advanceFrame();
 #endif
 }
@@ -266,6 +290,8 @@ void saveImageHandlerState(StateWriter& writer) {
 void loadImageHandlerState(StateReader& reader) {
 #ifdef VRN_HAVE_IMAGE_HANDLER
     gImageHandler->loadState(reader);
+    // The machine's load hard-reset it: the traps go in again.
+    gImageHandler->afterSnapshotLoad();
 #else
     (void)reader;
 #endif

@@ -20,6 +20,7 @@
 #include "media/tape/c2n.h"
 #include "media/tape/tap_file.h"
 #include "media/tape/turbo_stream.h"
+#include "media/image_handler.h"
 #include "shell/configuration.h"
 #include "sound/sid/sid.h"
 #include "video/record/screen_record.h"
@@ -247,6 +248,64 @@ bool writeTapeSeeds(const std::string& root) {
     StateWriter w(String((root + "/state/turbo.c64").c_str()));
     deck.saveState(w);
     return w.close() == 1 && ok;
+// The image handler's files: a blank disk it makes with one program in its
+// directory, that program as PRG and P00, a T64 of two entries and a TAP
+// header, each behind the byte that picks its kind; and a folder listing's
+// entries.
+bool writeImageSeeds(const std::string& root) {
+    auto machine = std::make_unique<C64>();
+    ImageHandler images(*machine);
+    const std::string disk = root + "/image_entries/blank.d64";
+    bool ok = images.createBlankD64(String(disk.c_str())) == 1;
+    std::vector<uint8_t> d64 = readBytes(disk);
+    std::remove(disk.c_str());
+    const std::vector<uint8_t> program = {0x01, 0x08, 0x0B, 0x08, 0x0A, 0x00, 0x9E, '2', '0', '6', '1', 0, 0, 0, 0x60};
+    if (d64.size() == 174848) {
+        uint8_t* slot = &d64[size_t(d64SectorOffset(18, 1))];
+        slot[2] = 0x82;
+        slot[3] = 17;
+        slot[4] = 0;
+        std::memset(slot + 5, 0xA0, 16);
+        std::memcpy(slot + 5, "SEED", 4);
+        slot[30] = 1;
+        uint8_t* data = &d64[size_t(d64SectorOffset(17, 0))];
+        data[0] = 0;
+        data[1] = uint8_t(program.size() + 1);
+        std::memcpy(data + 2, program.data(), program.size());
+    }
+    auto withKind = [](uint8_t kind, std::vector<uint8_t> bytes) {
+        bytes.insert(bytes.begin(), kind);
+        return bytes;
+    };
+    ok = writeBytes(root + "/image_entries/disk.bin", withKind(3, d64)) && ok;
+    ok = writeBytes(root + "/image_entries/program.bin", withKind(0, program)) && ok;
+    std::vector<uint8_t> p00 = {'C', '6', '4', 'F', 'i', 'l', 'e', 0, 'S', 'E', 'E', 'D'};
+    p00.resize(26, 0);
+    p00.insert(p00.end(), program.begin(), program.end());
+    ok = writeBytes(root + "/image_entries/pc64.bin", withKind(1, p00)) && ok;
+    std::vector<uint8_t> t64(64 + 2 * 32, 0);
+    std::memcpy(t64.data(), "C64S tape image file", 20);
+    t64[34] = 2;
+    t64[36] = 2;
+    for (int i = 0; i < 2; i++) {
+        uint8_t* e = &t64[size_t(64 + 32 * i)];
+        e[0] = 1;
+        e[2] = 0x01;
+        e[3] = 0x08;
+        e[4] = uint8_t(0x01 + program.size() - 2);
+        e[5] = 0x08;
+        e[8] = uint8_t(t64.size() + (program.size() - 2) * size_t(i));
+        std::memcpy(e + 16, i ? "SECOND" : "FIRST", i ? 6 : 5);
+    }
+    for (int i = 0; i < 2; i++) t64.insert(t64.end(), program.begin() + 2, program.end());
+    ok = writeBytes(root + "/image_entries/tape.bin", withKind(2, t64)) && ok;
+    std::vector<uint8_t> tap = {'C', '6', '4', '-', 'T', 'A', 'P', 'E', '-', 'R', 'A', 'W', 1, 0, 0, 0, 8, 0, 0, 0,
+                                0x30, 0x30, 0x42, 0, 0x10, 0x27, 0, 0x56};
+    ok = writeBytes(root + "/image_entries/pulses.bin", withKind(4, tap)) && ok;
+    const std::vector<uint8_t> listing = {0x01, 0x08, 7, 0, 4, 'G', 'A', 'M', 'E', 0xD2, 0x04, 16,
+                                          'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P'};
+    ok = writeBytes(root + "/folder_listing/two.bin", listing) && ok;
+    return ok;
 }
 
 }  // namespace
@@ -298,7 +357,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program", "/d64", "/g64", "/crt", "/tap", "/program_tape"})
+    for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program", "/d64", "/g64", "/crt",
+                            "/tap", "/program_tape", "/image_entries", "/folder_listing"})
         mkdir((root + sub).c_str(), 0755);
     bool ok = writeSnapshots(root + "/state");
     ok = writeDriveSeeds(root + "/state") && ok;
@@ -321,6 +381,7 @@ int main(int argc, char** argv) {
     ok = writeDiskSeeds(root) && ok;
     ok = writeCrtSeeds(root + "/crt") && ok;
     ok = writeTapeSeeds(root) && ok;
+    ok = writeImageSeeds(root) && ok;
     if (!ok) std::fprintf(stderr, "fuzz-seeds: could not write every seed into %s\n", root.c_str());
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
-// Attaching a disk file before the image handler's own work: a D64 or G64
-// goes into its drive as it stands; anything else leaves the drive alone.
+// Attaching disk files: a D64 or G64 goes into its drive; the D64's size
+// picks its layout (unlisted sizes are 35 tracks, a shorter file extended);
+// folders, devices and missing files leave the drive alone.
 #include "media/image_handler.h"
 
 #include <gtest/gtest.h>
@@ -30,14 +31,16 @@ std::vector<uint8_t> d64WithId(size_t size, uint8_t id1, uint8_t id2) {
 struct AttachCase {
     const char* name;
     size_t size;        // 0: a folder of that name
-    bool taken;
+    bool taken;         // the disk's ID reached the drive
+    int kind;           // the layout kept for the write-back (0: none attached)
 };
 
-TEST(ImageHandlerAttach, D64IsTakenByItsSizeAlone) {
+TEST(ImageHandlerAttach, D64LayoutComesFromItsSize) {
     const AttachCase cases[] = {
-        {"plain.d64", 174848, true},    {"errors.d64", 175531, true}, {"forty.d64", 196608, true},
-        {"forty-errors.d64", 197376, true}, {"short.d64", 174847, false}, {"long.d64", 197377, false},
-        {"empty.d64", 1, false},        {"folder.d64", 0, false},
+        {"plain.d64", 174848, true, 35},          {"errors.d64", 175531, true, 0x10023},
+        {"forty.d64", 196608, true, 40},          {"forty-errors.d64", 197376, true, 0x10028},
+        {"short.d64", 174847, true, 35},          {"long.d64", 197377, true, 35},
+        {"one-byte.d64", 1, false, 35},           {"folder.d64", 0, false, 0},
     };
     for (const AttachCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,6 +53,8 @@ TEST(ImageHandlerAttach, D64IsTakenByItsSizeAlone) {
         images.attachDiskImage(String(path.c_str()), 8);
         const DiskHead& disk = m->drive[0]->disk;
         EXPECT_EQ(disk.id1 == 'Q' && disk.id2 == 'Z', c.taken);
+        EXPECT_EQ(images.lastD64Name[8].length() > 0, c.kind != 0);
+        if (c.kind) EXPECT_EQ(images.lastD64Tracks[8], c.kind);
     }
 }
 

@@ -6,6 +6,7 @@
 //                [--type TEXT] [--until-screen TEXT]...
 //                [--dump-screen FILE] [--screenshot FILE] [--cart FILE]
 //                [--tape FILE.tap] [--tape-record FILE.tap]
+//                [--autostart FILE[,index]]
 //
 // --seed fixes the machine's random start state (else it follows the clock).
 // Drive 8 is emulated only with --true-drive or --disk (the drive ROM
@@ -26,6 +27,11 @@
 // --tape inserts a TAP with PLAY pressed; --tape-record puts a blank tape in
 // with RECORD and PLAY pressed and writes the recording to FILE when the run
 // ends. Both act after the last reset (a reset ejects the tape).
+// --autostart starts a PRG, P00, T64, D64, G64 or TAP as the program does
+// (",index" picks an entry): the image handler types LOAD and RUN and does
+// its per-frame work every frame; loading is served by the KERNAL traps
+// unless --true-drive is given (a disk then goes into drive 8 and loads
+// through the drive).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +44,7 @@
 #include "drive/disk/g64_image.h"
 #include "foundation/path_names.h"
 #include "media/tape/tap_file.h"
+#include "media/image_handler.h"
 #include "tests/support/headless_disk.h"
 #include "tests/support/headless_machine.h"
 #include "video/bmp_file.h"
@@ -56,6 +63,7 @@ int usage(const char* why) {
                  "                    [--save-disk FILE] [--type TEXT] [--until-screen TEXT]...\n"
                  "                    [--dump-screen FILE] [--screenshot FILE] [--cart FILE.crt]\n"
                  "                    [--tape FILE.tap] [--tape-record FILE.tap]\n"
+                 "                    [--autostart FILE[,index]]\n"
                  "  --type TEXT          typed once BASIC is ready; \\n is RETURN\n"
                  "  --until-screen TEXT  exit 0 once the screen shows TEXT (every one given);\n"
                  "                       only a write of $FF to the exit address ends it then\n",
@@ -158,7 +166,7 @@ bool saveDisk(C1541& drive, int kind, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string roms, prg, screen, shot, diskPath, saveDiskPath, typed, cartPath, tapePath, tapeRecordPath;
+    std::string roms, prg, screen, shot, diskPath, saveDiskPath, typed, cartPath, tapePath, tapeRecordPath, autostart;
     std::vector<std::string> untilTexts;
     uint64_t exitAddress = 0xD7FF;
     uint64_t limit = 985248ull * 600;          // ten minutes of PAL time
@@ -190,6 +198,8 @@ int main(int argc, char** argv) {
             tapePath = v;
         } else if (a == "--tape-record" && v) {
             tapeRecordPath = v;
+        } else if (a == "--autostart" && v) {
+            autostart = v;
         } else if (a == "--type" && v) {
             typed += v;
         } else if (a == "--until-screen" && v) {
@@ -298,6 +308,30 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The autostart, as the program's start-up pass makes it.
+    std::unique_ptr<ImageHandler> images;
+    if (!autostart.empty()) {
+        String file;
+        int index = 9999, hasComma = 0;
+        cutIndexSuffix(String(autostart.c_str()), file, index, hasComma);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file.c_str(), error)) {
+            std::fprintf(stderr, "headless-run: autostart file %s is not a plain file\n", file.c_str());
+            return exitUsage;
+        }
+        images = std::make_unique<ImageHandler>(*m);
+        images->links.statusText = [](const char* text) { std::fprintf(stderr, "headless-run: %s\n", text); };
+        images->resetTraps();
+        const FileType type = getFileType(file);
+        const int device = type == FileType::Tap ? 1 : 8;
+        const int fast = !trueDrive && type != FileType::Tap;
+        if (type == FileType::D64 || type == FileType::G64) images->attachDiskImage(file, 8);
+        if (device == 8 && index == 9999)
+            images->autostartDisk(file, device, fast, 1);
+        else
+            images->autostartProgram(file, index == 9999 ? 0 : index, device, fast, 1);
+    }
+
     // The tape after the last reset, which would eject it.
     if (!tapePath.empty()) m->c2n.insertTap(tapePulses.data(), int(tapePulses.size()), tapeVersion);
     // The recording goes to a temporary file beside the target that
@@ -317,6 +351,7 @@ int main(int argc, char** argv) {
         // failure ($FF) ends the run early.
         headless::WriteWatch watch(*m, uint32_t(exitAddress), untilTexts.empty() ? -1 : 0xFF);
         auto runFrame = [&] {
+            if (images) images->advanceFrame();
             uint32_t before = m->cycle;
             uint32_t after = m->runUntil(0);
             cycles += after > before ? after - before : after + m->cyclesFrame - before;
