@@ -147,7 +147,11 @@ void ImageHandler::advanceAutostart() {
         if (tape ? waiting == 0 : waiting <= 1) step = 106;
         break;
     case 106:
-        if (tape) insertTapeFile(machine, rlFileName);
+        if (tape) {
+            String problem;
+            if (!insertTapeFile(machine, rlFileName, &problem))
+                setStatus((String("Tape not inserted: ") + problem).c_str());
+        }
         if (autoRun) {
             const uint8_t run[] = {'R', 'U', 'N', keyReturn};
             for (uint8_t c : run) typeKey(c);

@@ -8,7 +8,7 @@
 
 #include "machine/c64.h"
 #include "media/image_handler.h"
-#include "media/tape_and_cartridge.h"
+#include "media/tape/tap_file.h"
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         images->readImageEntry(path, i, &entry);
         images->injectProgram(path, i, i & 1, 0x0801, i & 2);
     }
-    TapPulses tape;
-    readTapFile(path, tape);
+    std::vector<uint8_t> pulses;
+    int version = 0;
+    loadTapFile(path, &pulses, &version);
     // LOAD"*",8,1 and a nameless tape LOAD, served from the file.
     images->attachForFastLoad(path, 0, 8);
     images->attachForFastLoad(path, 0, 1);

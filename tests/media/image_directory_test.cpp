@@ -10,7 +10,7 @@
 
 #include "machine/c64.h"
 #include "media/image_handler.h"
-#include "media/tape_and_cartridge.h"
+#include "media/tape/tap_file.h"
 #include "tests/media/media_rig.h"
 
 namespace {
@@ -220,17 +220,19 @@ TEST(EntryReaders, TapLengthIsBoundedByTheFile) {
     tap[18] = 0xFF;
     tap[19] = 0xFF;  // 4 GB claimed
     writeFileBytes(folder / "t.tap", tap);
-    TapPulses pulses;
-    ASSERT_TRUE(readTapFile(String((folder / "t.tap").c_str()), pulses));
-    EXPECT_EQ(pulses.version, 1);
-    EXPECT_EQ(pulses.bytes.size(), 30u);
+    // The autostart takes a TAP through the deck's one reader.
+    std::vector<uint8_t> pulses;
+    int version = 0;
+    ASSERT_TRUE(loadTapFile(String((folder / "t.tap").c_str()), &pulses, &version));
+    EXPECT_EQ(version, 1);
+    EXPECT_EQ(pulses.size(), 30u);
     tap[16] = 10;
     tap[17] = tap[18] = tap[19] = 0;
     writeFileBytes(folder / "t.tap", tap);
-    ASSERT_TRUE(readTapFile(String((folder / "t.tap").c_str()), pulses));
-    EXPECT_EQ(pulses.bytes.size(), 10u);
+    ASSERT_TRUE(loadTapFile(String((folder / "t.tap").c_str()), &pulses, &version));
+    EXPECT_EQ(pulses.size(), 10u);
     writeFileBytes(folder / "short.tap", std::vector<uint8_t>(19, 0));
-    EXPECT_FALSE(readTapFile(String((folder / "short.tap").c_str()), pulses));
+    EXPECT_FALSE(loadTapFile(String((folder / "short.tap").c_str()), &pulses, &version));
 }
 
 struct MatchCase {

@@ -54,7 +54,9 @@ TEST(ImageHandlerAttach, D64LayoutComesFromItsSize) {
         const DiskHead& disk = m->drive[0]->disk;
         EXPECT_EQ(disk.id1 == 'Q' && disk.id2 == 'Z', c.taken);
         EXPECT_EQ(images.lastD64Name[8].length() > 0, c.kind != 0);
-        if (c.kind) EXPECT_EQ(images.lastD64Tracks[8], c.kind);
+        if (c.kind) {
+            EXPECT_EQ(images.lastD64Tracks[8], c.kind);
+        }
     }
 }
 

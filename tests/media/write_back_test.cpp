@@ -21,8 +21,6 @@ namespace {
 using media_test::lastStatus;
 using media_test::Rig;
 
-std::string titleOf(const ImageHeader& h) { return std::string(reinterpret_cast<const char*>(h.title), 24); }
-
 // Waits for the drive to finish writing (LED out, head reading), as a user
 // waits before taking the disk out.
 void waitForDrive(Rig& rig, C1541& drive) {
@@ -172,7 +170,9 @@ TEST(DiskWriteBack, RefusesFilesLongerThanADiskAndPathsFromSnapshots) {
         m->drive[0]->disk.diskNeedSave = 1;
         loaded.saveDiskImage(8);
         EXPECT_EQ(fileBytes(victim)[0] != 0x22, yes == 1);
-        if (!yes) EXPECT_NE(lastStatus().find("came from a snapshot"), std::string::npos);
+        if (!yes) {
+            EXPECT_NE(lastStatus().find("came from a snapshot"), std::string::npos);
+        }
     }
 }
 
