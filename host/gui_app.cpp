@@ -8,12 +8,14 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "foundation/frame_timer.h"
 #include "host/gui.h"
+#include "host/sound.h"
 #include "host/gui_internal.h"
 #include "host/input.h"
 #include "shell/globals.h"
@@ -21,6 +23,7 @@
 #include "foundation/path_names.h"
 #include "shell/session.h"
 #include "shell/session_link.h"
+#include "shell/startup_log.h"
 
 namespace {
 
@@ -102,6 +105,12 @@ int runProgram(int argc, char** argv) {
     hostServices.statusText = postStatusText;
     hostServices.scrollLockLed = postLed;
     hostServices.messageBox = messageBox;
+    startHostSound();
+    // The log also goes to the console, where a user or a script can read it.
+    echoStartupLog([](const char* text) {
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+    });
     createMainWindow();
     startHostInput();
 

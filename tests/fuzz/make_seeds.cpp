@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program", "/d64", "/g64"})
+    for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program", "/d64", "/g64", "/cardlist"})
         mkdir((root + sub).c_str(), 0755);
     bool ok = writeSnapshots(root + "/state");
     ok = writeDriveSeeds(root + "/state") && ok;
@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
     const std::string program = {'\x00', '\xC0', '\xA9', '\x01', '\x8D', '\x20', '\xD0', '\x4C', '\x02', '\xC0'};
     ok = writeText(root + "/program/border.prg", program) && ok;
     ok = writeDiskSeeds(root) && ok;
+    ok = writeText(root + "/cardlist/cards.txt",
+                   "Device0.Port=0x220\nDevice0.SIDVer=6581\nDevice1.Port=544\r\nDevice1.SIDVer=8580\r\n") && ok;
     if (!ok) std::fprintf(stderr, "fuzz-seeds: could not write every seed into %s\n", root.c_str());
     return ok ? 0 : 1;
 }
