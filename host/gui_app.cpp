@@ -18,6 +18,7 @@
 
 #include "foundation/frame_timer.h"
 #include "host/gui.h"
+#include "host/sound.h"
 #include "host/gui_internal.h"
 #include "host/input.h"
 #include "shell/globals.h"
@@ -25,6 +26,7 @@
 #include "foundation/path_names.h"
 #include "shell/session.h"
 #include "shell/session_link.h"
+#include "shell/startup_log.h"
 
 namespace {
 
@@ -129,6 +131,12 @@ int runProgram(int argc, char** argv) {
     hostServices.statusText = postStatusText;
     hostServices.scrollLockLed = postLed;
     hostServices.messageBox = messageBox;
+    startHostSound();
+    // The log also goes to the console, where a user or a script can read it.
+    echoStartupLog([](const char* text) {
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+    });
     createMainWindow();
     startHostInput();
 

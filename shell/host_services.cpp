@@ -7,11 +7,12 @@ void noStatusText(const char*) {}
 void noLed(int) {}
 void noMessageBox(const char*, const char*) {}
 int notFullScreen() { return 0; }
+CardLibrary noCardLibrary() { return CardLibrary(); }
 
 int ledState = 0;  // the last state put on the LED; emulation thread only
 }  // namespace
 
-HostServices hostServices = {noStatusText, noLed, noMessageBox, notFullScreen};
+HostServices hostServices = {noStatusText, noLed, noMessageBox, notFullScreen, nullptr, noCardLibrary};
 
 void setStatusText(const char* text) { hostServices.statusText(text ? text : ""); }
 

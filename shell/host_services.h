@@ -5,6 +5,7 @@
 // fills in HostServices at start-up; until then, and in tests, every call does
 // nothing (a message box returns at once).
 #pragma once
+#include "sound/audio_host.h"
 
 struct HostServices {
     // Shows text in the status bar's text pane. Posted: never waits for the
@@ -18,6 +19,10 @@ struct HostServices {
     void (*messageBox)(const char* title, const char* text);
     // The active display mode is full screen (the cursor is hidden over it).
     int (*fullScreenActive)();
+    // The host's audio output (none: the sound output lists only "None").
+    AudioHost* audio;
+    // Loads the HardSID card library (an empty one when it is not there).
+    CardLibrary (*loadCardLibrary)();
 };
 
 // host_services.cpp

@@ -50,6 +50,29 @@ void runCycleBudget(uint32_t budget, uint32_t cyclesPerFrame, RunUntil runUntil,
     if (budget > 0) runUntil(start + budget);
 }
 
+// HARDSIDMODE 2: one frame's worth of cycles in slices of at most 200, the
+// HardSID card replaying the logged SID writes after each slice, so the real
+// chip gets them close to their emulated time. A slice that crosses the
+// frame end counts the cycles on both sides of it.
+template <class RunUntil, class CurrentCycle, class Replay>
+void runHardSidSlices(uint32_t cyclesPerFrame, RunUntil runUntil, CurrentCycle currentCycle, Replay replay) {
+    uint32_t start = currentCycle();
+    uint32_t remaining = cyclesPerFrame;
+    while (remaining > 0) {
+        if (remaining > 200) {
+            runUntil(start + 200);
+            const uint32_t now = currentCycle();
+            const uint32_t ran = now > start ? now - start : now - start + cyclesPerFrame;
+            remaining = ran < remaining ? remaining - ran : 0;
+            start = now;
+        } else {
+            runUntil(start + remaining);
+            remaining = 0;
+        }
+        replay();
+    }
+}
+
 // The CPU-jam question is asked once per jam: after a "no" the machine stays
 // jammed without further questions until the jam ends.
 struct JamPrompt {

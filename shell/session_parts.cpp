@@ -51,8 +51,22 @@ void loadMachineState(StateReader& reader) {
 
 void createSoundOutput(Configuration& config) {
 #ifdef VRN_HAVE_SOUND_OUTPUT
-    gSoundOutput = new SoundOutput(config.SOUNDMODE, *gC64, startupLogSink());
+    SoundSettings settings;
+    settings.enabled = config.SOUNDENABLE;
+    settings.sampleRate = config.SAMPLEFREQ;
+    settings.sampleBits = config.SAMPLEBITS;
+    settings.oversample = config.OVERSAMPLE;
+    settings.hardSidDevice = config.HARDSIDDEVICE;
+    settings.hardSidMode = config.HARDSIDMODE;
+    SoundLinks links;
+    links.audio = hostServices.audio;
+    links.cards = hostServices.loadCardLibrary();
+    links.aviRecording = isAviRecording;
+    links.aviAudio = addAviAudio;
+    links.log = startupLogSink();
+    gSoundOutput = new SoundOutput(config.SOUNDMODE, *gC64, settings, links);
     config.SOUNDMODE = gSoundOutput->chosenDevice();
+    config.HARDSIDDEVICE = gSoundOutput->hardSidDevice;
 #else
     (void)config;
 #endif
@@ -140,6 +154,22 @@ void stopWav() {
 #endif
 }
 
+int replayHardSidWrites() {
+#ifdef VRN_HAVE_SOUND_OUTPUT
+    return gSoundOutput ? gSoundOutput->replayHardSidWrites() : 200;
+#else
+    return 200;
+#endif
+}
+
+int wavFailedNow() {
+#ifdef VRN_HAVE_SOUND_OUTPUT
+    return gSoundOutput && gSoundOutput->takeWavFailure();
+#else
+    return 0;
+#endif
+}
+
 int wavRecording() {
 #ifdef VRN_HAVE_SOUND_OUTPUT
     return gSoundOutput && gSoundOutput->isRecordingWav();
@@ -151,6 +181,11 @@ int wavRecording() {
 int startAvi(const String& path) {
 #ifdef VRN_HAVE_AVI
     if (isAviRecording()) stopAviRecording();
+    // The streams run at the machine's own frame rate and the declared
+    // sample rate (the trimming stops while the recording runs).
+    if (gC64 && gConfiguration)
+        setAviStreamFormat(uint32_t(gC64->getSystemFrequency()), uint32_t(gC64->getCyclesPerFrame()),
+                           gSoundOutput ? gSoundOutput->sampleRate : gConfiguration->SAMPLEFREQ);
     startAviRecording(path.c_str());
     return isAviRecording();
 #else

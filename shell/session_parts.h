@@ -31,6 +31,10 @@ void pumpSound();
 int startWav(const String& path);  // 1 when the recording runs afterwards
 void stopWav();
 int wavRecording();
+// 1 once after a recording ended on a failed write.
+int wavFailedNow();
+// HARDSIDMODE 2: the card plays the due writes; milliseconds to the next.
+int replayHardSidWrites();
 
 // AVI recording.
 int startAvi(const String& path);  // 1 when the recording runs afterwards

@@ -36,6 +36,7 @@ void fillDisplayLinks(Display& display) {
     links.driveInactive = [](int d) { C1541* drive = driveAt(d); return drive ? drive->isInactive() : 1; };
     links.tapeMotorOn = [] { return gC64 ? gC64->c2n.isMotorOn() : 0; };
     links.tapeCounter = [] { return gC64 ? gC64->c2n.getCounter() : 0; };
+    links.replayHardSidWrites = replayHardSidWrites;
 }
 
 // The message boxes of the session are drawn on the overlay screen the input
@@ -353,7 +354,12 @@ void EmulatorSession::runFrame() {
         frameTick = FrameTimer::frameTick();
         return;
     }
-    if (maximumSpeed.load()) {
+    if (cfg.HARDSIDMODE == 2) {
+        // The image handler's per-frame work has run once already this frame.
+        runHardSidSlices(
+            cyclesPerFrame, [](uint32_t target) { gC64->runUntil(target); },
+            [] { return uint32_t(gC64->getCurrentCycle()); }, [] { replayHardSidWrites(); });
+    } else if (maximumSpeed.load()) {
         while (FrameTimer::frameTick() == frameTick) gC64->runUntil(0);
     } else if (speedPercent.load() == 100) {
         gC64->runUntil(0);
@@ -378,6 +384,12 @@ void EmulatorSession::runFrame() {
     }
     breakpointAndLed();
     pumpSound();
+    if (wavFailedNow()) {
+        pauseSound();
+        messageBox("Sound Sampling FAILED");
+        shortDelay();
+        setStatusText("");
+    }
     gDisplay->renderAndPace(frameTick);
     frameTick = FrameTimer::frameTick();
 }

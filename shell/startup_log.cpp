@@ -8,6 +8,7 @@ namespace {
 struct Log {
     std::mutex lock;
     std::string text;
+    void (*echo)(const char* text) = nullptr;
 };
 Log& theLog() {
     static Log log;
@@ -20,6 +21,13 @@ void appendStartupLog(const char* text) {
     Log& log = theLog();
     std::lock_guard<std::mutex> guard(log.lock);
     log.text += text;
+    if (log.echo) log.echo(text);
+}
+
+void echoStartupLog(void (*echo)(const char* text)) {
+    Log& log = theLog();
+    std::lock_guard<std::mutex> guard(log.lock);
+    log.echo = echo;
 }
 
 String startupLogText() {

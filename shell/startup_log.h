@@ -11,6 +11,9 @@
 // startup_log.cpp
 // Appends text; NULL appends nothing.
 void appendStartupLog(const char* text);
+// Every later append is also handed to echo (the program prints the log on
+// its standard output); NULL ends the echo.
+void echoStartupLog(void (*echo)(const char* text));
 // A copy of the whole log.
 String startupLogText();
 // The log as a sink for the parts below the shell (state reader, display,

@@ -18,7 +18,7 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 PLATFORM = re.compile(r'^\s*#\s*include\s*<((?:gtk|gdk|glib|SDL2?|X11|netinet|arpa)/[^>]*|SDL[^>/]*'
-                      r'|sys/socket\.h|netdb\.h)>')
+                      r'|sys/socket\.h|netdb\.h|dlfcn\.h)>')
 
 
 def read_layers(path):

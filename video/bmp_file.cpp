@@ -3,8 +3,6 @@
 
 #include <cstdio>
 
-namespace {
-
 void put16(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(uint8_t(value));
     out.push_back(uint8_t(value >> 8));
@@ -13,8 +11,6 @@ void put32(std::vector<uint8_t>& out, uint32_t value) {
     put16(out, value & 0xFFFF);
     put16(out, value >> 16);
 }
-
-}  // namespace
 
 int bmpRowBytes(int width, int bitsPerPixel) {
     int bytes = bitsPerPixel == 4 ? (width + 1) / 2 : bitsPerPixel == 8 ? width : width * 3;

@@ -7,6 +7,9 @@
 #include <vector>
 
 // bmp_file.cpp
+// Appends a value as two or four bytes, least significant first.
+void put16(std::vector<uint8_t>& out, uint32_t value);
+void put32(std::vector<uint8_t>& out, uint32_t value);
 // Headers for width x height at 4, 8 or 24 bits per pixel with the colour
 // table (16 or 256 entries 0x00RRGGBB; none for 24 bits); the rows follow,
 // bottom row first, each padded to a multiple of 4 bytes.

@@ -12,3 +12,13 @@ findWindow() {
     done
     echo "$found"
 }
+
+# stopProgram PID: ends the program: a polite signal, then after five
+# seconds a hard one; waits for it.
+stopProgram() {
+    local i
+    kill "$1" 2>/dev/null
+    for i in $(seq 1 25); do kill -0 "$1" 2>/dev/null || break; sleep 0.2; done
+    kill -9 "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}

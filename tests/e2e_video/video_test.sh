@@ -3,6 +3,7 @@
 # each screen mode set in C64.CFG before start, the program boots to READY
 # and a screenshot taken with xwd shows the picture where the mode puts it.
 set -u
+source "$(dirname "$0")/../e2e_common/find_window.sh"
 vrn="$1"
 roms="${VRN_ROMS:-$2}"
 checker="$3"
@@ -65,10 +66,7 @@ run_mode() {
 
 # Ends the program: a polite signal, then a hard one if it is still there.
 stop_program() {
-    kill $pid 2>/dev/null
-    for i in $(seq 1 25); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
-    kill -9 $pid 2>/dev/null
-    wait $pid 2>/dev/null
+    stopProgram "$pid"
     pid=
 }
 

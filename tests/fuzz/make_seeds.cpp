@@ -358,7 +358,7 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program", "/d64", "/g64", "/crt",
-                            "/tap", "/program_tape", "/image_entries", "/folder_listing"})
+                            "/tap", "/program_tape", "/image_entries", "/folder_listing", "/cardlist"})
         mkdir((root + sub).c_str(), 0755);
     bool ok = writeSnapshots(root + "/state");
     ok = writeDriveSeeds(root + "/state") && ok;
@@ -382,6 +382,8 @@ int main(int argc, char** argv) {
     ok = writeCrtSeeds(root + "/crt") && ok;
     ok = writeTapeSeeds(root) && ok;
     ok = writeImageSeeds(root) && ok;
+    ok = writeText(root + "/cardlist/cards.txt",
+                   "Device0.Port=0x220\nDevice0.SIDVer=6581\nDevice1.Port=544\r\nDevice1.SIDVer=8580\r\n") && ok;
     if (!ok) std::fprintf(stderr, "fuzz-seeds: could not write every seed into %s\n", root.c_str());
     return ok ? 0 : 1;
 }

@@ -47,6 +47,34 @@ TEST(SpeedBudget, WholeFramesThenTheRest) {
     EXPECT_EQ(frameCyclesFor(17095, 50), 8547);
 }
 
+// HARDSIDMODE 2: a frame in slices of 200 cycles, the card replaying after
+// each; a slice that crosses the frame end counts both sides; the frame is
+// done after exactly one frame's worth of cycles.
+TEST(HardSidSlices, TwoHundredCyclesThenTheReplay) {
+    struct Case {
+        uint32_t start, cycles;
+        size_t slices;
+    } cases[] = {{0, 19656, 99}, {19600, 19656, 99}, {0, 17095, 86}};
+    for (const Case& c : cases) {
+        std::vector<uint32_t> targets;
+        uint32_t now = c.start, ran = 0;
+        int replays = 0;
+        runHardSidSlices(
+            c.cycles,
+            [&](uint32_t target) {
+                targets.push_back(target);
+                ran += target - now;
+                now = target % c.cycles;
+            },
+            [&] { return now; }, [&] { replays++; });
+        SCOPED_TRACE(c.start);
+        EXPECT_EQ(targets.size(), c.slices);
+        EXPECT_EQ(size_t(replays), c.slices);
+        EXPECT_EQ(targets[0], c.start + 200);
+        EXPECT_EQ(ran, c.cycles);
+    }
+}
+
 TEST(JamQuestion, AskedOncePerJam) {
     JamPrompt prompt;
     EXPECT_EQ(prompt.check(1), 1);

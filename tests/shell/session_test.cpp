@@ -142,7 +142,8 @@ TEST_F(SessionTest, RequestsAreTakenOnceAndFailedRecordingsAreNotReportedAsStart
     EmulatorSession session;
     const char* args[] = {"vrn"};
     session.setCommandLine(programFolder(), 1, args);
-    std::string wav = folder / "x.wav", avi = folder / "x.avi", prg = folder / "x.prg";
+    // The WAV can be written; the AVI's folder does not exist.
+    std::string wav = folder / "x.wav", avi = std::string(folder / "none") + "/x.avi", prg = folder / "x.prg";
     runSession(session, [&] {
         EmulatorSession::requestWavStart(wav.c_str());
         EmulatorSession::requestAviStart(avi.c_str());
@@ -158,11 +159,13 @@ TEST_F(SessionTest, RequestsAreTakenOnceAndFailedRecordingsAreNotReportedAsStart
         EXPECT_EQ(sessionLink.reconfigureRequest.load(), 0);
     });
     std::lock_guard<std::mutex> guard(seenLock);
+    int wavStarted = 0;
     for (const std::string& line : statusLines) {
-        EXPECT_EQ(line.rfind("Sound Sampling: ", 0), std::string::npos) << line;
+        wavStarted += line == "Sound Sampling: " + wav;
         EXPECT_EQ(line.rfind("AVI Recording: ", 0), std::string::npos) << line;
     }
-    EXPECT_FALSE(exists("x.wav"));
+    EXPECT_EQ(wavStarted, 1);
+    EXPECT_TRUE(exists("x.wav"));
 }
 
 TEST_F(SessionTest, ProgramSaveWritesTheBasicProgramAfterBoot) {

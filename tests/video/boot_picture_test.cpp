@@ -17,16 +17,8 @@ namespace {
 class BootPictureTest : public DisplayTest {
 protected:
     void boot() {
-        std::vector<uint8_t> kernal, basic, character;
-        ASSERT_TRUE(vrntest::readRom("kernal.rom", kernal));
-        ASSERT_TRUE(vrntest::readRom("basic.rom", basic));
-        ASSERT_TRUE(vrntest::readRom("char.rom", character));
-        c64 = std::make_unique<C64>();
-        c64->loadRom(0xE000, uint32_t(kernal.size()), kernal.data());
-        c64->loadRom(0xA000, uint32_t(basic.size()), basic.data());
-        c64->loadRom(0xD000, uint32_t(character.size()), character.data());
-        c64->hardReset();
-        for (int frame = 0; frame < 170; frame++) c64->runUntil(0);
+        bootMachine(c64, 170);
+        if (::testing::Test::HasFatalFailure()) return;
         display = std::make_unique<Display>(screenMode, *c64, *config);
         textScreenDisplay = display.get();
         display->updateMode = UpdateFrame;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "foundation/frame_timer.h"
+#include "machine/c64.h"
+#include "tests/support/test_roms.h"
 #include "tests/video/video_fixture.h"
 #include "video/display.h"
 #include "video/record/screen_record.h"
@@ -14,6 +17,21 @@
 #include "video/video_settings.h"
 
 namespace videotest {
+
+// The machine with the stock ROMs, hard-reset and run for `frames` frames
+// (150 reach the READY prompt).
+inline void bootMachine(std::unique_ptr<C64>& c64, int frames) {
+    std::vector<uint8_t> kernal, basic, character;
+    ASSERT_TRUE(vrntest::readRom("kernal.rom", kernal));
+    ASSERT_TRUE(vrntest::readRom("basic.rom", basic));
+    ASSERT_TRUE(vrntest::readRom("char.rom", character));
+    c64 = std::make_unique<C64>();
+    c64->loadRom(0xE000, uint32_t(kernal.size()), kernal.data());
+    c64->loadRom(0xA000, uint32_t(basic.size()), basic.data());
+    c64->loadRom(0xD000, uint32_t(character.size()), character.data());
+    c64->hardReset();
+    for (int frame = 0; frame < frames; frame++) c64->runUntil(0);
+}
 
 class DisplayTest : public VideoTest {
 protected:
