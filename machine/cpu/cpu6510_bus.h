@@ -52,8 +52,12 @@ struct Cpu6510Bus {
     }
     void callTrap() {
         cpu.parkedCountdown = countdown;
+        const uint32_t line = cpu.irq;
         m.handleTrap(&cpu.registers);
         countdown = cpu.parkedCountdown;
+        // The routine runs in no time: what it acknowledges, it does in the
+        // trap's own cycle, too late to cancel an interrupt already due.
+        if (line && !cpu.irq) cpu.irqReleasedAt = m.eventcy - countdown;
         map = memory.currentMap->tags;
     }
     // The IRQ input is a level, looked at in the next-to-last cycle of each
