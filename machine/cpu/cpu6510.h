@@ -67,7 +67,8 @@ public:
     uint32_t interruptDeferred = 0;
     // The cycle the IRQ line last went inactive (moved back with each frame;
     // not saved: a loaded state counts it as long ago).
-    uint32_t irqReleasedAt = 0;
+    static constexpr uint32_t longAgo = 0x80000000u;
+    uint32_t irqReleasedAt = longAgo;
 
     C64* const machine;
     MemoryMap& memory;
