@@ -6,8 +6,10 @@
 
 #include "machine/sid_glue.h"
 
-C64::C64() {
-    random.seed(uint32_t(std::time(nullptr)));
+C64::C64() : C64(uint32_t(std::time(nullptr))) {}
+
+C64::C64(uint32_t seed) {
+    random.seed(seed);
 
     drive[0] = new C1541(0, &serialBus, &parallelCable);
     drive[0]->setCycleRatio(int(cyclesFrame), int(cycles1541));

@@ -55,6 +55,9 @@ public:
 
     // --- c64.cpp: construction, drives, small accessors ---
     C64();
+    // The random start of the power-on reset (and of every reset after it)
+    // follows the seed, so a run can be repeated exactly.
+    explicit C64(uint32_t seed);
     ~C64();
     C64(const C64&) = delete;
     C64& operator=(const C64&) = delete;
@@ -202,7 +205,13 @@ public:
     // --- IRQ line, SID time ---
     // The processor's IRQ input is the OR of its sources, the VIC-II and
     // CIA1; whoever changes one of their lines recomputes it here.
-    void updateIrqLine() { cpu.irq = vic.interruptLine | cia1.interruptLine; }
+    // Called by the sources after an access of theirs (or a reset): a release
+    // is dated by the access's cycle, the processor's input is a level.
+    void updateIrqLine() {
+        const uint32_t line = vic.interruptLine | cia1.interruptLine;
+        if (cpu.irq && !line) cpu.irqReleasedAt = eventcy - cpu.parkedCountdown;
+        cpu.irq = line;
+    }
     uint32_t sidCy = 0;                 // cycle up to which the SID has run
     uint32_t mos6581SID[32] = {};
 

@@ -164,6 +164,7 @@ uint32_t C64::wrapFrame(uint32_t a) {
     rebaseSlot(dmacy, f, idleEvent);
     rebaseSlot(stopcy, f, idleEvent);
     rebaseSlot(exceptioncy, f, idleEvent);
+    cpu.irqReleasedAt -= f;
     vic.rebaseFrame(f);
     cia1.rebaseFrame(f);
     cia2.rebaseFrame(f);

@@ -40,6 +40,11 @@ Cia6526::Cia6526(C64& c64, int which) : machine(c64), chip(which) {
     tod[3] = 1;
     todLatchOn = 0;
     interruptLine = 0;
+    lastIcrReadAt = 0x80000000u;
+    lastIcrValue = 0;
+    serialFlagAt = idle;
+    assertUnflagged = 0;
+    alarmEqual = 0;
     groupCy = idle;
     groupType = chip == 0 ? Cia1TimerAAction : Cia2TimerAAction;
 }
@@ -61,6 +66,11 @@ void Cia6526::reset() {
     shiftCounter = 0;
     for (uint32_t& r : regs) r = 0;
     interruptLine = 0;
+    lastIcrReadAt = 0x80000000u;
+    lastIcrValue = 0;
+    serialFlagAt = idle;
+    assertUnflagged = 0;
+    alarmEqual = 0;     // 1:00:00.0 against an alarm of 0:00:00.0
     updateEvents();
     machine.nextEvent();
 }
@@ -76,6 +86,8 @@ void Cia6526::rebaseFrame(uint32_t f) {
     }
     rebase(todcy, idle);
     rebase(checkcy, idle);
+    rebase(serialFlagAt, idle);
+    lastIcrReadAt -= f;
     rebase(clrPBcy[0], idle);
     rebase(clrPBcy[1], idle);
 }

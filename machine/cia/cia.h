@@ -87,6 +87,10 @@ public:
     void writeIcr(uint32_t value, uint32_t now);
     void checkInterrupt(uint32_t now);            // the CheckIrq / CheckNmi event
     void raiseFlag(uint32_t bit, uint32_t now);   // sets a flag, check at now + 1 when enabled
+    void armCheck(uint32_t at);                   // the check at `at`, a pending serial flag kept
+    // Timer B's underflow: as raiseFlag, but right after an ICR read the
+    // flag stays clear while the interrupt is still asserted.
+    void raiseTimerBFlag(uint32_t now);
     // The tape read line on CIA1's FLAG input: the flag, and when enabled the
     // interrupt output at once (no check event in between).
     void raiseFlagNow(uint32_t bit, uint32_t now);
@@ -98,6 +102,7 @@ public:
     uint32_t readTod(int reg);
     uint32_t peekTod(int reg) const;
     void writeTod(int reg, uint32_t value, uint32_t now);
+    void compareAlarm(uint32_t now);    // the alarm flag on a change to equal
 
     // Port B as read: pins OR pbOr, AND pbAnd.
     uint32_t portBMasks(uint32_t pins) const { return (pins | pbOr) & pbAnd; }
@@ -120,6 +125,12 @@ public:
     uint32_t todAlarm[4];
     uint32_t todLatchOn;
     uint32_t interruptLine; // irqcia1 / nmicia2: 1 while the chip holds its line
+    // Not in snapshots (derived on load: no read lately, nothing delayed).
+    uint32_t lastIcrReadAt; // cycle of the last ICR read (moved back each frame)
+    uint32_t lastIcrValue;  // what it returned
+    uint32_t serialFlagAt;  // cycle the serial register's flag shows, 0xFFFF none
+    uint32_t assertUnflagged; // 1: the next check asserts without a flag (timer B after a read)
+    uint32_t alarmEqual;    // 1 while the time equals the alarm
 
     uint32_t groupCy;       // earliest slot of the chip's group
     uint32_t groupType;     // its CiaEventType

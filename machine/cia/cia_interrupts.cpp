@@ -11,9 +11,22 @@ namespace {
 constexpr uint32_t idle = 0xFFFF;
 }
 
+void Cia6526::armCheck(uint32_t at) {
+    checkcy = serialFlagAt != idle && serialFlagAt < at ? serialFlagAt : at;
+}
+
 void Cia6526::raiseFlag(uint32_t bit, uint32_t now) {
     regs[CiaFlags] |= bit;
-    if (regs[CiaFlags] & regs[CiaMask]) checkcy = now + 1;
+    if (regs[CiaFlags] & regs[CiaMask]) armCheck(now + 1);
+}
+
+void Cia6526::raiseTimerBFlag(uint32_t now) {
+    if (lastIcrReadAt != now - 1) {
+        raiseFlag(0x02, now);
+    } else if (regs[CiaMask] & 0x02) {
+        assertUnflagged = 1;
+        armCheck(now + 1);
+    }
 }
 
 void Cia6526::raiseFlagNow(uint32_t bit, uint32_t now) {
@@ -22,7 +35,18 @@ void Cia6526::raiseFlagNow(uint32_t bit, uint32_t now) {
 }
 
 uint32_t Cia6526::readIcr() {
+    const uint32_t now = readCycle(machine);
     uint32_t value = regs[CiaFlags];
+    // Two reads in a row (a read-modify-write's dummy read and its read): the
+    // first one's clearing has not reached the second yet.
+    // An interrupt the first one found flagged matures in this cycle and
+    // shows here, though the first read keeps it from reaching the line.
+    if (lastIcrReadAt == now - 1) {
+        value |= lastIcrValue;
+        if (lastIcrValue & regs[CiaMask] & 0x7F) value |= 0x80;
+    }
+    lastIcrReadAt = now;
+    lastIcrValue = value & 0xFF;
     // A timer in null run has underflowed again by now.
     regs[CiaFlags] = static_cast<uint32_t>(timer[0].nullRun | timer[1].nullRun);
     interruptLine = 0;
@@ -38,7 +62,7 @@ uint32_t Cia6526::readIcr() {
 void Cia6526::writeIcr(uint32_t value, uint32_t now) {
     if (value & 0x80) {
         regs[CiaMask] |= value & 0x7F;
-        if (regs[CiaMask] & regs[CiaFlags]) checkcy = now + 2;
+        if (regs[CiaMask] & regs[CiaFlags]) armCheck(now + 2);
         // A timer parked in null run is watched from now on.
         for (int t = 0; t < 2; t++) {
             if (timer[t].nullRun && (regs[CiaMask] & (1u << t))) {
@@ -54,7 +78,16 @@ void Cia6526::writeIcr(uint32_t value, uint32_t now) {
 
 void Cia6526::checkInterrupt(uint32_t now) {
     checkcy = idle;
-    if (regs[CiaFlags] & regs[CiaMask]) assertOutput(now);
+    if (serialFlagAt != idle && serialFlagAt <= now) {
+        // The serial register's byte is out: its flag shows from now on and
+        // the output follows a cycle later, as for any other source.
+        serialFlagAt = idle;
+        raiseFlag(0x08, now);
+    } else if ((regs[CiaFlags] & regs[CiaMask]) || assertUnflagged) {
+        assertOutput(now);
+    }
+    assertUnflagged = 0;
+    if (serialFlagAt != idle && checkcy == idle) checkcy = serialFlagAt;
 }
 
 void Cia6526::assertOutput(uint32_t now) {

@@ -122,7 +122,10 @@ void startDecision(Cia6526& c, int t, uint32_t now) {
 void reloadAfterUnderflow(Cia6526& c, int t, uint32_t now) {
     CiaTimer& tm = c.timer[t];
     uint32_t& control = c.regs[CiaCra + t];
-    c.raiseFlag(t == 0 ? 0x01 : 0x02, now);
+    if (t == 0)
+        c.raiseFlag(0x01, now);
+    else
+        c.raiseTimerBFlag(now);
     tm.counter = tm.latch;
     tm.load = now;
     if (control & 0x08) {
@@ -161,7 +164,9 @@ void Cia6526::timerAUnderflow(uint32_t now) {
         shiftCounter++;
         if ((shiftCounter & 0x0F) == 0) {
             shiftCounter = shiftCounter == 0xA0 ? 0x80 : 0;
-            raiseFlag(0x08, now);
+            // Every byte's flag shows 4 cycles after its last underflow.
+            serialFlagAt = now + 4;
+            armCheck(checkcy != idle && checkcy < serialFlagAt ? checkcy : serialFlagAt);
         }
     }
     underflowOutput(*this, 0, now);
@@ -188,7 +193,7 @@ void Cia6526::timerBEvent(uint32_t now) {
             b.counter--;
             return;
         }
-        raiseFlag(0x02, now);
+        raiseTimerBFlag(now);
         b.counter = b.latch;
         b.load = now;
         if (regs[CiaCrb] & 0x08) {

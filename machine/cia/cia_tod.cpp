@@ -54,8 +54,15 @@ void Cia6526::todTick() {
         tod[0] = 0;
         if (advanceBcd(tod[1], 0x60) && advanceBcd(tod[2], 0x60)) advanceHours(tod[3]);
     }
-    if (tod[0] == todAlarm[0] && tod[1] == todAlarm[1] && tod[2] == todAlarm[2] && tod[3] == todAlarm[3])
-        raiseFlag(0x04, now);
+    compareAlarm(now);
+}
+
+// The alarm flag is set on the change to equal only, whatever made it.
+void Cia6526::compareAlarm(uint32_t now) {
+    const uint32_t equal =
+        tod[0] == todAlarm[0] && tod[1] == todAlarm[1] && tod[2] == todAlarm[2] && tod[3] == todAlarm[3];
+    if (equal && !alarmEqual) raiseFlag(0x04, now);
+    alarmEqual = equal;
 }
 
 uint32_t Cia6526::readTod(int reg) {
@@ -89,15 +96,13 @@ void Cia6526::writeTod(int reg, uint32_t value, uint32_t now) {
     if (alarm) {
         todAlarm[i] = value;
     } else {
+        // The chip's hour write flips the PM flag of 12 as its count does
+        // on reaching 12: $12 is stored as $92 and $92 as $12.
+        if (i == 3 && (value & 0x1F) == 0x12) value ^= 0x80;
         tod[i] = value;
         if (i == 0) todCounter = 0;         // restarts a halted clock
-        if (i == 3) {
-            todCounter = 0x80;              // halted until the tenths are written
-            return;
-        }
+        if (i == 3) todCounter = 0x80;      // halted until the tenths are written
     }
-    if (tod[0] == todAlarm[0] && tod[1] == todAlarm[1] && tod[2] == todAlarm[2] && tod[3] == todAlarm[3]) {
-        raiseFlag(0x04, now);
-        updateEvents();
-    }
+    compareAlarm(now);
+    updateEvents();
 }

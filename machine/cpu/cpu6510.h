@@ -65,6 +65,10 @@ public:
     // BRK with an interrupt check raised too late for them: the next run
     // serves it after its first instruction, as an unbroken run would.
     uint32_t interruptDeferred = 0;
+    // The cycle the IRQ line last went inactive (moved back with each frame;
+    // not saved: a loaded state counts it as long ago).
+    static constexpr uint32_t longAgo = 0x80000000u;
+    uint32_t irqReleasedAt = longAgo;
 
     C64* const machine;
     MemoryMap& memory;

@@ -46,14 +46,33 @@ struct Cpu6510Bus {
     }
     void callWrite(uint32_t tag, uint32_t address, uint32_t value) {
         cpu.writeAddress = address;
+        cpu.parkedCountdown = countdown;    // dates what the write releases
         countdown = memory.writeHandlers[tag](m, value, countdown);
         map = memory.currentMap->tags;
     }
     void callTrap() {
         cpu.parkedCountdown = countdown;
+        const uint32_t line = cpu.irq;
         m.handleTrap(&cpu.registers);
         countdown = cpu.parkedCountdown;
+        // The routine runs in no time: what it acknowledges, it does in the
+        // trap's own cycle, too late to cancel an interrupt already due.
+        if (line && !cpu.irq) cpu.irqReleasedAt = m.eventcy - countdown;
         map = memory.currentMap->tags;
+    }
+    // The IRQ input is a level, looked at in the next-to-last cycle of each
+    // instruction: let go by an access of that cycle or the last one, the
+    // interrupt is still taken; let go earlier, it is not.
+    bool irqReleasedBeforePoll() const {
+        return !cpu.irq && (m.eventcy - countdown) - cpu.irqReleasedAt >= 2;
+    }
+    // The read cycle's tick; true when the VIC-II held the processor in it
+    // (stolen cycles ran before the access).
+    bool tickReadAfterDma() {
+        const uint32_t frame = m.frameCounter, before = m.eventcy - countdown;
+        tickRead();
+        const uint32_t passed = (m.frameCounter - frame) * m.cyclesFrame + (m.eventcy - countdown) - before;
+        return passed > 1;
     }
     void requestInterruptCheck() {
         m.scheduleInterruptCheck(countdown);

@@ -72,5 +72,6 @@ int CPU6510::loadState(StateReader& r) {
     r.readUChar("SR", &registers.SR);
     for (const WordField& f : WordFields)
         r.readUInt(f.tag, &(this->*f.field));
+    irqReleasedAt = longAgo;     // not kept: a line let go long before
     return 1;
 }

@@ -145,15 +145,19 @@ bool Core<Bus>::execute() {
                 bus.dummyRead(unfixed);
                 atAddress<O>(address);
             }
+        } else if constexpr (O == SHA || O == SHX || O == SHY || O == SHS) {
+            bool afterDma = false;
+            if constexpr (requires { bus.tickReadAfterDma(); })
+                afterDma = bus.tickReadAfterDma();
+            else
+                bus.tickRead();
+            bus.dummyRead(unfixed);
+            bus.tickWrite();
+            writeHigh<O>(base, index, afterDma);
         } else {
             bus.tickRead();
             bus.dummyRead(unfixed);
-            if constexpr (O == SHA || O == SHX || O == SHY || O == SHS) {
-                bus.tickWrite();
-                writeHigh<O>(base, index);
-            } else {
-                atAddress<O>(address);
-            }
+            atAddress<O>(address);
         }
         return true;
     }

@@ -88,20 +88,34 @@ void Core<Bus>::interrupt() {
     pc = lo | (bus.read(0xFFFF) << 8);
 }
 
+// One sequence at most: the first instruction of a handler always runs, so
+// a request that arrives during the sequence (an NMI too late to take over
+// its vector) waits for the end of that instruction. On a bus whose IRQ
+// input is a level, an IRQ whose line was let go before the next-to-last
+// cycle of the instruction just ended is not taken at all.
 template <class Bus>
-void Core<Bus>::serveInterrupts() {
-    while (cpu.requests & RequestInterrupt) {
-        if (cpu.mode & ModeJammed) {
-            cpu.requests &= ~uint32_t(RequestInterrupt);
-            break;
-        }
-        interrupt();
+bool Core<Bus>::serveInterrupts() {
+    if (!(cpu.requests & RequestInterrupt))
+        return false;
+    if (cpu.mode & ModeJammed) {
+        cpu.requests &= ~uint32_t(RequestInterrupt);
+        return false;
     }
+    if constexpr (requires { bus.irqReleasedBeforePoll(); }) {
+        if (!cpu.nmi && bus.irqReleasedBeforePoll()) {
+            cpu.requests &= ~uint32_t(RequestInterrupt);
+            return false;
+        }
+    }
+    interrupt();
+    return true;
 }
 
 // BRK pushes its address + 2 and the status with B set; its sixth cycle
 // absorbs an interrupt check requested before (the IRQ comes back through
-// the next CLI, PLP or RTI that finds the line active).
+// the next CLI, PLP or RTI that finds the line active). It is the interrupt
+// sequence's own microcode, so an NMI that comes too late to take over its
+// vector waits, as there, for the handler's first instruction.
 template <class Bus>
 bool Core<Bus>::brk() {
     pc++;
@@ -111,6 +125,7 @@ bool Core<Bus>::brk() {
     if constexpr (Bus::hasNmi) {
         if (cpu.nmi) {
             enterNmi(0x10);
+            handlerEntered = true;
             return true;
         }
     }
@@ -125,6 +140,12 @@ bool Core<Bus>::brk() {
     uint32_t lo = bus.read(0xFFFE);
     bus.tickRead();
     pc = lo | (bus.read(0xFFFF) << 8);
+    if constexpr (Bus::hasNmi) {
+        if (cpu.requests & RequestInterrupt) {
+            handlerEntered = true;
+            return true;
+        }
+    }
     return pollsAfter(requested);
 }
 
@@ -176,22 +197,29 @@ bool Core<Bus>::endOfInstruction() {
             cpu.requests &= ~uint32_t(RequestLatchOpcode);
         }
     }
+    // Right after BRK or a sequence a handler's first instruction comes
+    // before any further interrupt.
+    bool entered = handlerEntered;
+    handlerEntered = false;
     if constexpr (Bus::holdsInterruptOverStop) {
-        if (!cpu.interruptDeferred)
-            serveInterrupts();
+        if (!entered && !cpu.interruptDeferred)
+            entered = serveInterrupts();
         if (cpu.requests & RequestPcWrap) {
             pc &= 0xFFFF;
             cpu.requests &= ~uint32_t(RequestPcWrap);
         }
         if (cpu.requests & RequestStop) {
             cpu.requests &= ~uint32_t(RequestStop);
+            if (entered && (cpu.requests & RequestInterrupt))
+                cpu.interruptDeferred = 1;
             store();
             return true;
         }
     } else {
         // A wrap pending with the stop is served after the next run's first
         // instruction.
-        serveInterrupts();
+        if (!entered)
+            serveInterrupts();
         if (cpu.requests & RequestStop) {
             cpu.requests &= ~uint32_t(RequestStop);
             store();

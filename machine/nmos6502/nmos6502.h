@@ -93,7 +93,7 @@ struct Core {
     // --- undocumented.h: the undocumented read operations and the SH stores ---
     template <Op O> void undocumentedRead(uint32_t v);
     void arr(uint32_t v);
-    template <Op O> void writeHigh(uint32_t base, uint32_t index);
+    template <Op O> void writeHigh(uint32_t base, uint32_t index, bool afterDma);
 
     // --- addressing.h: the addressing sequences ---
     template <Op O, bool ZeroPage = false> VRN_HOT void atAddress(uint32_t address);
@@ -109,7 +109,7 @@ struct Core {
     VRN_HOT void pushReturn(uint32_t ret);
     VRN_HOT void enterNmi(uint32_t b);
     void interrupt();
-    void serveInterrupts();
+    bool serveInterrupts();
     bool brk();
     bool jam();
     bool pollsAfter(uint32_t requested);
@@ -125,6 +125,7 @@ struct Core {
     uint32_t a, x, y, sp;
     uint32_t nz, cw;        // N/Z word and carry word (see decimal.h)
     [[no_unique_address]] std::conditional_t<Bus::flagsInProcessor, NoFlags, StatusFlags> localFlags;
+    bool handlerEntered = false;    // BRK just entered its handler with a request pending
 };
 
 }  // namespace nmos6502

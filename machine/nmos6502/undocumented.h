@@ -36,10 +36,12 @@ void Core<Bus>::arr(uint32_t v) {
 
 // SHA, SHX, SHY, SHS: the stored value is ANDed with the base's high
 // byte + 1, and a crossed page puts that value into the address's high byte.
+// When DMA held the processor before the dummy read, the high byte is gone
+// from the internal bus by the write and the AND drops out.
 template <class Bus>
 template <Op O>
-void Core<Bus>::writeHigh(uint32_t base, uint32_t index) {
-    uint32_t h1 = ((base >> 8) + 1) & 0xFF;
+void Core<Bus>::writeHigh(uint32_t base, uint32_t index, bool afterDma) {
+    uint32_t h1 = afterDma ? 0xFF : ((base >> 8) + 1) & 0xFF;
     uint32_t v;
     if constexpr (O == SHA) v = a & x & h1;
     else if constexpr (O == SHX) v = x & h1;

@@ -90,6 +90,7 @@ public:
 
     // ---- vic_registers.cpp ----
     uint32_t readRegister(uint32_t reg);
+    uint32_t rasterAsRead() const;
     uint32_t writeRegister(uint32_t reg, uint32_t value, uint32_t cyclesLeft);
 
     // ---- vic_raster.cpp ----

@@ -4,11 +4,20 @@
 // renderer only as change-log entries or sprite items with their own time.
 #include "machine/c64.h"
 
+// The line counter as the processor reads it. The step to line 0 is made in
+// frame cycle 1 (the wrap's sprite bookkeeping and the line-0 compare hang on
+// it), but like every other line's change it reads from the line's first
+// cycle on.
+uint32_t VicII::rasterAsRead() const {
+    if (vicRaster == c64.linesFrame - 1 && c64.eventcy - c64.cpu.parkedCountdown == 0) return 0;
+    return vicRaster;
+}
+
 uint32_t VicII::readRegister(uint32_t reg) {
     const uint32_t* r = regs;
     switch (reg) {
-    case VicControl1: return ((vicRaster >> 1) & 0x80) | (r[VicControl1] & 0x7F);
-    case VicRasterLine: return vicRaster & 0xFF;
+    case VicControl1: return ((rasterAsRead() >> 1) & 0x80) | (r[VicControl1] & 0x7F);
+    case VicRasterLine: return rasterAsRead() & 0xFF;
     case VicControl2: return (r[VicControl2] | 0xC0) & 0xFF;
     case VicMemoryPointers: return (r[VicMemoryPointers] | 0x01) & 0xFF;
     case VicInterruptLatch: return (r[VicInterruptLatch] | 0x70) & 0xFF;

@@ -129,6 +129,9 @@ public:
 
     // --- sid_wave.cpp: oscillators, waveforms, noise ---
     void pickWaveTable(int voice);
+    // Keeps the voice's present output as the held value, before a control
+    // write or reset selects no waveform.
+    void holdWaveOutput(int voice);
     void hardSync(int source, int synced);
     // Noise output bits (register bits 22, 20, 16, 13, 11, 7, 4, 2) of r.
     static uint32_t noiseOutput(uint32_t r);
@@ -165,6 +168,7 @@ public:
     static const int EnvelopeRateTable[16];
     static const int SustainLevelTable[16];
     static const int SyncSourceTable[3];
+    static const uint32_t HeldWaveLeakCycles[2];    // by model: how long a held output lasts
     static int16_t FilterCutoffCurve[2048];      // built once from its anchors
     static int FilterCutoffTable[2048];
     static int FilterResonanceTable[16];
@@ -199,6 +203,8 @@ public:
     uint32_t waveFreq[3];
     uint32_t wavePulse[3];
     uint32_t waveForm[3];
+    uint32_t heldWave[3];       // the output kept while no waveform is selected
+    uint32_t heldWaveAge[3];    // cycles it has been held
     EnvelopeRoutine enveRoutine[3];
     WaveRoutine waveRoutine[3];
     int sampleCycles;

@@ -63,9 +63,15 @@ SID::SID() {
     emptyRing();
     lastWriteData = lastWriteCycle = 0;
     std::memset(regs, 0, sizeof regs);
+    // The accumulators power up half charged; no reset touches them after.
+    for (int v = 0; v < 3; v++) {
+        waveCounter[v] = 0x555555;
+        waveForm[v] = 0;
+        heldWave[v] = heldWaveAge[v] = 0;
+    }
+    stepCycles = 0;
     resetVoices();
     resetEnvelopes();
-    stepCycles = 0;
 
     buildFilterTables();
     outMode = 0;
@@ -91,11 +97,14 @@ void SID::emptyRing() {
     sampleRing.wrapped = 0;
 }
 
-// Accumulators, noise and waveform selection as after power-on.
+// Noise and waveform selection as after power-on; the accumulators keep
+// what they hold (only the test bit clears them), and a voice that played
+// holds its last output, as after a control write of no waveform.
 void SID::resetVoices() {
     for (int v = 0; v < 3; v++) {
-        waveCounter[v] = 0;
-        noiseCounter[v] = 0;
+        holdWaveOutput(v);
+        // The noise register owes no steps for where the kept accumulator is.
+        noiseCounter[v] = waveCounter[v] & 0x700000;
         noiseSeed[v] = 0xFFFFF8;
         noiseData[v] = 0xFF;
         waveTable[v] = waveLevels;
@@ -194,6 +203,8 @@ void SID::writeVoiceRegister(int v, int reg, int value) {
 }
 
 void SID::controlChanged(int v, uint32_t old, int value) {
+    if ((value & 0xF0) == 0)
+        holdWaveOutput(v);
     if ((old ^ uint32_t(value)) & 0x08) {
         if (value & 0x08) {
             waveCounter[v] = 0;

@@ -40,6 +40,8 @@ int SID::saveState(StateWriter& w) {
     w.writeUInt("lastWriteData", lastWriteData);
     w.writeUInt("lastWriteCycle", lastWriteCycle);
     w.writeUInt("nextSampleCycles", uint32_t(nextSampleCycles));
+    w.writeUIntArray("heldWave", heldWave, 3);
+    w.writeUIntArray("heldWaveAge", heldWaveAge, 3);
     return 1;
 }
 
@@ -130,6 +132,11 @@ int SID::loadState(StateReader& r) {
         // A period longer than the long one (or 0) cannot be pending.
         nextSampleCycles = next >= 1 && next <= uint32_t(sampleCyclesLong) ? int(next) : sampleCycles;
     }
+    // Files from before the held output hold nothing.
+    for (int v = 0; v < 3; v++)
+        heldWave[v] = heldWaveAge[v] = 0;
+    r.readUIntArray("heldWave", heldWave, 3);
+    r.readUIntArray("heldWaveAge", heldWaveAge, 3);
 
     // Values that index tables are bounded before use, each to what the chip
     // holds: the noise register's 8-bit output, 16-bit frequencies, 12-bit
@@ -138,6 +145,7 @@ int SID::loadState(StateReader& r) {
     // its 23 (never read, but part of the chip's state as it runs).
     for (int v = 0; v < 3; v++) {
         waveForm[v] &= 0xFE;
+        heldWave[v] &= 0xFF;
         noiseData[v] &= 0xFF;
         waveFreq[v] &= 0xFFFF;
         wavePulse[v] &= 0xFFF;

@@ -54,13 +54,27 @@ inline void testFill(SID& s, int v) {
     s.noiseData[v] = SID::noiseOutput(s.noiseSeed[v]);
 }
 
-uint32_t waveNone(SID&, int) { return 0; }
+// With no waveform selected the selector drives nothing: the waveform
+// output keeps the last value of the waveform before as charge, which leaks
+// away after a few seconds (the 6581) or tens of seconds (the 8580).
+inline uint32_t heldOutput(SID& s, int v) {
+    if (s.heldWave[v]) {
+        s.heldWaveAge[v] += uint32_t(s.stepCycles);
+        if (s.heldWaveAge[v] >= SID::HeldWaveLeakCycles[s.model & 1])
+            s.heldWave[v] = 0;
+    }
+    return s.heldWave[v];
+}
+
+uint32_t waveNone(SID& s, int v) { return heldOutput(s, v); }
 
 template <bool Sync, bool Ring>
 uint32_t waveTriangle(SID& s, int v) {
     maybeSync<Sync>(s, v);
     uint32_t a = s.waveCounter[v];
-    return triangle(Ring ? a ^ (source(s, v) & 0x800000) : a);
+    // Ring modulation folds on the voice's top bit XOR NOT the source's:
+    // with equal top bits the triangle is inverted (both at 0 give $FF).
+    return triangle(Ring ? a ^ (~source(s, v) & 0x800000) : a);
 }
 
 template <bool Sync>
@@ -88,15 +102,15 @@ uint32_t wavePulseCombined(SID& s, int v) {
     return pulseHigh(s, v, a) ? combined(s, v, a) : 0;
 }
 
-// Pulse+triangle under ring modulation: the source's top bit flips the
-// triangle half read from the table.
+// Pulse+triangle under ring modulation: the triangle's top bit is folded as
+// in waveTriangle, and the table half read follows it.
 template <bool Sync>
 uint32_t wavePulseTriangleRing(SID& s, int v) {
     maybeSync<Sync>(s, v);
     uint32_t a = s.waveCounter[v];
     if (!pulseHigh(s, v, a))
         return 0;
-    return combined(s, v, a ^ (source(s, v) & 0xFF800FFF));
+    return combined(s, v, a ^ (~source(s, v) & 0x800000));
 }
 
 // The noise register steps once per rise of accumulator bit 19 into bit 20;
@@ -136,9 +150,17 @@ uint32_t waveFillHigh(SID& s, int v) {
     return 255;
 }
 
+// The test bit holds the accumulator at 0: the ring-modulated triangle of 0,
+// folded while the source's top bit is 0 as well.
 uint32_t waveFillRing(SID& s, int v) {
     testFill(s, v);
-    return (source(s, v) & 0x800000) ? 255 : 0;
+    return (source(s, v) & 0x800000) ? 0 : 255;
+}
+
+// The test bit with no waveform: the noise register fills, the output holds.
+uint32_t waveFillHeld(SID& s, int v) {
+    testFill(s, v);
+    return heldOutput(s, v);
 }
 
 uint32_t waveFillMasked(SID& s, int v) {
@@ -165,7 +187,7 @@ SID::WaveRoutine routineFor(int c) {
             return waveFillHigh;
         if ((shape == 0x10 || shape == 0x50) && ring)
             return waveFillRing;
-        return waveFillZero;
+        return shape == 0 ? waveFillHeld : waveFillZero;
     }
     switch (shape) {
     case 0x10:
@@ -186,6 +208,21 @@ SID::WaveRoutine routineFor(int c) {
 }
 
 } // namespace
+
+// About 3.6 s and 30 s of PAL cycles.
+const uint32_t SID::HeldWaveLeakCycles[2] = {3600000, 30000000};
+
+void SID::holdWaveOutput(int v) {
+    if ((waveForm[v] & 0xF0) == 0)
+        return;
+    // The routine is brought up to now by the clocking already; it must not
+    // count held test-bit time a second time.
+    int saved = stepCycles;
+    stepCycles = 0;
+    heldWave[v] = waveRoutine[v](*this, v) & 0xFF;
+    stepCycles = saved;
+    heldWaveAge[v] = 0;
+}
 
 void SID::buildWaveformRoutines() {
     for (int c = 0; c < 256; c++)

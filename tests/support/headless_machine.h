@@ -217,13 +217,22 @@ struct WriteWatch {
     void clear() { m.cpu.clearModeBits(ModeBreakpointHit); }
 };
 
-// Runs frame by frame until the watch is hit or the cycle count since the
-// start passes limit; returns the written value or -1 on timeout.
+// Runs to the end of the current frame or for at most maxCycles, whichever
+// comes first (the run ends after the instruction that reaches it, or at a
+// breakpoint); returns the cycles run, counted exactly through the frame
+// count, however far the last instruction of a frame overshot its end.
+inline uint64_t runSlice(C64& m, uint64_t maxCycles) {
+    const uint32_t frame = m.frameCounter, before = m.cycle;
+    const uint64_t toFrameEnd = m.cyclesFrame - before;
+    m.runUntil(maxCycles < toFrameEnd ? uint32_t(before + maxCycles) : 0);
+    return uint64_t(m.frameCounter - frame) * m.cyclesFrame + m.cycle - before;
+}
+
+// Runs until the watch is hit or the cycle count since the start reaches
+// limit; returns the written value or -1 on timeout.
 inline int runUntilWrite(C64& m, WriteWatch& watch, uint64_t limit, uint64_t& cyclesRun) {
     while (cyclesRun < limit) {
-        uint32_t before = m.cycle;
-        uint32_t after = m.runUntil(0);
-        cyclesRun += after > before ? after - before : after + m.cyclesFrame - before;
+        cyclesRun += runSlice(m, limit - cyclesRun);
         if (watch.hit()) return int(watch.value());
     }
     return -1;

@@ -7,8 +7,13 @@
 //                [--dump-screen FILE] [--screenshot FILE] [--cart FILE]
 //                [--tape FILE.tap] [--tape-record FILE.tap]
 //                [--autostart FILE[,index]]
+//                [--system pal|ntsc|ntsc-old] [--sid 6581|8580] [--reu KB]
+//                [--cfg FILE] [--help]
 //
-// --seed fixes the machine's random start state (else it follows the clock).
+// --seed fixes the machine's random start state from the power-on reset on
+// (else it follows the clock). --cfg takes the machine's settings from a
+// C64.CFG (system, SID model and filter, REU, reset pattern, tape noise);
+// --system, --sid and --reu given as well override it.
 // Drive 8 is emulated only with --true-drive or --disk (the drive ROM
 // c1541.rom comes from the ROM folder); --disk inserts a D64 (known by its
 // size) or a G64/G41 (by extension) before the first frame, and --save-disk
@@ -45,6 +50,7 @@
 #include "foundation/path_names.h"
 #include "media/tape/tap_file.h"
 #include "media/image_handler.h"
+#include "shell/configuration.h"
 #include "tests/support/headless_disk.h"
 #include "tests/support/headless_machine.h"
 #include "video/bmp_file.h"
@@ -66,9 +72,44 @@ int usage(const char* why) {
                  "                    [--autostart FILE[,index]]\n"
                  "  --type TEXT          typed once BASIC is ready; \\n is RETURN\n"
                  "  --until-screen TEXT  exit 0 once the screen shows TEXT (every one given);\n"
-                 "                       only a write of $FF to the exit address ends it then\n",
+                 "                       only a write of $FF to the exit address ends it then\n"
+                 "  --system pal|ntsc|ntsc-old, --sid 6581|8580, --reu KB (0 off, 128 to 16384)\n"
+                 "  --cfg FILE           machine settings from a C64.CFG (the options above win)\n"
+                 "  --cycles N           the run ends after the instruction that reaches cycle N\n"
+                 "                       since power-on (exit 124)\n",
                  why);
     return exitUsage;
+}
+
+// The machine's model: from --cfg first, then the options given.
+struct MachineChoice {
+    std::string cfgPath;
+    int system = -1, sidModel = -1, reuKb = -1;
+};
+
+bool applyChoice(C64& m, const MachineChoice& choice) {
+    if (!choice.cfgPath.empty()) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(choice.cfgPath, error)) {
+            std::fprintf(stderr, "headless-run: configuration %s is not a plain file\n", choice.cfgPath.c_str());
+            return false;
+        }
+        Configuration cfg;
+        cfg.load(String(choice.cfgPath.c_str()));
+        m.setSystemMode(SystemMode(cfg.SYSTEMMODE));
+        m.sid.setModel(cfg.SIDVERSION);
+        m.sid.setFilterParameters(cfg.SIDPARFGAIN, cfg.SIDPARFBASE, cfg.SIDPARDGAIN, cfg.SIDPARDBASE);
+        m.sid.setFilterEnabled(cfg.SIDFILTERENABLE);
+        m.reuSetSize(cfg.REUSIZE);
+        m.reuSetEnabled(cfg.REUENABLE);
+        m.setResetMemoryPattern(cfg.RESETMEMORYPATTERN);
+        m.settings.tapeNoise = cfg.C2NNOISEENABLE;
+    }
+    if (choice.system >= 0) m.setSystemMode(SystemMode(choice.system));
+    if (choice.sidModel >= 0) m.sid.setModel(choice.sidModel);
+    if (choice.reuKb > 0) m.reuSetSize(choice.reuKb / 64);
+    if (choice.reuKb >= 0) m.reuSetEnabled(choice.reuKb > 0);
+    return true;
 }
 
 // Decimal, 0x hex or $ hex; false for anything else or out of range.
@@ -163,6 +204,33 @@ bool saveDisk(C1541& drive, int kind, const std::string& path) {
     return false;
 }
 
+// One of the model options, or false with a problem for a bad value.
+bool parseChoice(const std::string& option, const char* v, MachineChoice& choice, const char*& problem) {
+    std::string value = v;
+    if (option == "--system") {
+        const char* const names[3] = {"pal", "ntsc", "ntsc-old"};   // the SystemMode order
+        for (int i = 0; i < 3; i++)
+            if (value == names[i]) choice.system = i;
+        problem = "--system takes pal, ntsc or ntsc-old";
+        return choice.system >= 0;
+    }
+    if (option == "--sid") {
+        choice.sidModel = value == "6581" ? SidModel6581 : value == "8580" ? SidModel8580 : -1;
+        problem = "--sid takes 6581 or 8580";
+        return choice.sidModel >= 0;
+    }
+    if (option == "--reu") {
+        uint64_t kb = 0;
+        problem = "--reu takes 0 (off) or 128 to 16384 KB in steps of 64";
+        if (!parseNumber(v, 16384, kb) || (kb != 0 && (kb < 128 || kb % 64))) return false;
+        choice.reuKb = int(kb);
+        return true;
+    }
+    choice.cfgPath = value;
+    problem = "--cfg needs a file";
+    return !value.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,14 +240,22 @@ int main(int argc, char** argv) {
     uint64_t limit = 985248ull * 600;          // ten minutes of PAL time
     uint64_t seed = 0;
     bool seeded = false, trueDrive = false;
+    MachineChoice choice;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--true-drive") {
             trueDrive = true;
             continue;
         }
+        if (a == "--help" || a == "-h") {
+            usage("runs a C64 program without a window");
+            return 0;
+        }
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (a == "--roms" && v) {
+        if ((a == "--system" || a == "--sid" || a == "--reu" || a == "--cfg") && v) {
+            const char* problem = "";
+            if (!parseChoice(a, v, choice, problem)) return usage(problem);
+        } else if (a == "--roms" && v) {
             roms = v;
         } else if (a == "--prg" && v) {
             prg = v;
@@ -256,8 +332,8 @@ int main(int argc, char** argv) {
             return usage("--save-disk writes a D64: it needs a D64 in --disk");
     }
 
-    auto m = std::make_unique<C64>();
-    if (seeded) m->seedRandom(uint32_t(seed));
+    auto m = seeded ? std::make_unique<C64>(uint32_t(seed)) : std::make_unique<C64>();
+    if (!applyChoice(*m, choice)) return exitUsage;
     m->setDriveEmulation(trueDrive ? 1 : 0);
     m->setDriveCount(1);
     if (trueDrive && !headless::loadDriveRom(*m, roms)) {
@@ -352,9 +428,7 @@ int main(int argc, char** argv) {
         headless::WriteWatch watch(*m, uint32_t(exitAddress), untilTexts.empty() ? -1 : 0xFF);
         auto runFrame = [&] {
             if (images) images->advanceFrame();
-            uint32_t before = m->cycle;
-            uint32_t after = m->runUntil(0);
-            cycles += after > before ? after - before : after + m->cyclesFrame - before;
+            cycles += headless::runSlice(*m, limit - cycles);
             if (watch.hit()) result = int(watch.value());
         };
         auto screenDone = [&] {
@@ -388,6 +462,7 @@ int main(int argc, char** argv) {
         }
         if (result < 0 && screenDone()) result = 0;
     }
+    const unsigned framesRun = unsigned(m->frameCounter - 1), endCycle = unsigned(m->cycle);
     if (!screen.empty() && !dumpScreen(*m, screen))
         std::fprintf(stderr, "headless-run: cannot write %s\n", screen.c_str());
     if (!shot.empty() && !screenshot(*m, shot))
@@ -416,6 +491,9 @@ int main(int argc, char** argv) {
         }
     }
     if (result < 0) {
+        // The count as frames too, so a script can check it against the clock.
+        std::fprintf(stderr, "headless-run: ran %llu cycles, %u frames, to frame cycle %u\n",
+                     static_cast<unsigned long long>(cycles), framesRun, endCycle);
         if (untilTexts.empty())
             std::fprintf(stderr, "headless-run: no write to $%04X within %llu cycles\n", unsigned(exitAddress),
                          static_cast<unsigned long long>(limit));

@@ -3,6 +3,8 @@
 // interrupt outputs, the serial register, the time-of-day clock and PB6.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/support/machine_clock.h"
 
 namespace {
@@ -135,30 +137,42 @@ TEST_F(CiaTest, NullRunTimerWithItsInterruptEnabledInterruptsAgainAfterAnIcrRead
     EXPECT_EQ(m.cpu.irq, 1u);
 }
 
-// Underflows of timer A counted until the serial flag shows.
-int underflowsUntilSerialFlag(MachineClock& clock, uint32_t from, int limit) {
+// Timer A's underflow cycles from `from` on, until the serial flag shows
+// (its cycle returned in flagAt) or `limit` underflows have passed.
+std::vector<uint32_t> underflowsUntilSerialFlag(MachineClock& clock, uint32_t from, int limit, uint32_t& flagAt) {
     Cia6526& c = clock.m->cia1;
     uint32_t lastLoad = c.timer[0].load;
-    int n = 0;
-    for (uint32_t t = from; n < limit; t++) {
+    std::vector<uint32_t> underflows;
+    flagAt = 0;
+    for (uint32_t t = from; int(underflows.size()) < limit; t++) {
         clock.runTo(t);
         if (c.timer[0].load != lastLoad) {
-            n++;
+            underflows.push_back(c.timer[0].load);
             lastLoad = c.timer[0].load;
         }
-        if (c.regs[CiaFlags] & 0x08) return n;
+        if (c.regs[CiaFlags] & 0x08) {
+            flagAt = t;
+            break;
+        }
     }
-    return -1;
+    return underflows;
 }
 
-TEST_F(CiaTest, SerialOutputInterruptsAfterFifteenUnderflowsAndSixteenForAWaitingByte) {
-    latchA(B, 3);
+// A byte's flag shows 4 cycles after the underflow that shifts its last bit
+// out: the 15th after the write, the 16th for a byte that waited.
+TEST_F(CiaTest, SerialFlagShowsFourCyclesAfterTheFifteenthUnderflowAndSixteenthForAWaitingByte) {
+    latchA(B, 9);                                // an underflow every 10 cycles
     clock.write(B + 10, 0xDC0E, 0x41);           // serial output, timer A running
-    clock.write(B + 20, 0xDC0C, 0x55);
-    clock.write(B + 21, 0xDC0C, 0xAA);           // a second byte waits
-    EXPECT_EQ(underflowsUntilSerialFlag(clock, B + 21, 40), 15);
-    clock.read(clock.m->cycle + 1, 0xDC0D);
-    EXPECT_EQ(underflowsUntilSerialFlag(clock, clock.m->cycle + 1, 40), 16);
+    clock.write(B + 24, 0xDC0C, 0x55);           // between the underflows at B + 21 and B + 31
+    clock.write(B + 25, 0xDC0C, 0xAA);           // a second byte waits
+    uint32_t flagAt = 0;
+    std::vector<uint32_t> u = underflowsUntilSerialFlag(clock, B + 26, 40, flagAt);
+    ASSERT_EQ(u.size(), 15u);
+    EXPECT_EQ(flagAt, u[14] + 4);
+    EXPECT_EQ(clock.read(flagAt + 1, 0xDC0D) & 0x08, 0x08u);
+    u = underflowsUntilSerialFlag(clock, clock.m->cycle + 1, 40, flagAt);
+    ASSERT_EQ(u.size(), 16u);
+    EXPECT_EQ(flagAt, u[15] + 4);
     EXPECT_EQ(clock.read(clock.m->cycle + 1, 0xDC0C), 0xAAu);
 }
 

@@ -378,3 +378,55 @@ TEST(VicTiming, ClearingRowSelectInLinesF8ToFAOpensTheVerticalBorder) {
 }
 
 }  // namespace
+
+namespace {
+struct Sample {
+    uint32_t address, value, writeCycle;
+};
+std::vector<Sample>* sampleLog = nullptr;
+uint32_t logWrite(C64& c64, uint32_t value, uint32_t countdown) {
+    if (sampleLog) sampleLog->push_back({c64.cpu.writeAddress, value & 0xFF, c64.eventcy - countdown});
+    return countdown;
+}
+}  // namespace
+
+// The raster counter as a program reads it: LDA $D012 / STA $DE00 / LDA
+// $D011 / STA $DE01 over the frame end, started at every phase. Each read is
+// 4 cycles before its store; every read, the one in frame cycle 0 included,
+// returns the line of its cycle: line 0 reads from the frame's cycle 0, as
+// every other line from its first cycle.
+TEST(VicTiming, RasterCounterReadsLineZeroFromFrameCycle0) {
+    Rig r;
+    std::vector<Sample> samples;
+    sampleLog = &samples;
+    r.c64->memory.writeHandlers[TagIo1] = logWrite;
+    r.poke(0x0900, {0x4C, 0x00, 0x09});  // JMP *
+    uint32_t at = 0x1000;
+    for (int i = 0; i < 16; i++, at += 12)
+        r.poke(at, {0xAD, 0x12, 0xD0, 0x8D, 0x00, 0xDE, 0xAD, 0x11, 0xD0, 0x8D, 0x01, 0xDE});
+    r.poke(at, {0x4C, 0x00, 0x09});
+    r.frames(2);
+    const uint32_t F = r.c64->cyclesFrame, L = r.c64->cyclesLine;
+    std::set<uint32_t> framePhases;
+    for (uint32_t k = 0; k < 24; k++) {
+        r.c64->runUntil(F - 120 + k);
+        CpuRegisters regs;
+        r.c64->getCpuRegisters(&regs);
+        r.c64->cpu.setRegisters(regs.A, regs.X, regs.Y, regs.SR, regs.SP, 0x1000);
+        samples.clear();
+        r.c64->runUntil(200);
+        for (const Sample& s : samples) {
+            const uint32_t read = s.writeCycle >= 4 ? s.writeCycle - 4 : s.writeCycle + F - 4;
+            const uint32_t line = read / L;
+            framePhases.insert(read);
+            if (s.address == 0xDE00)
+                EXPECT_EQ(s.value, line & 0xFF) << "$D012 read in frame cycle " << read;
+            else
+                EXPECT_EQ(s.value & 0x80, line >= 256 ? 0x80u : 0u) << "$D011 read in frame cycle " << read;
+        }
+    }
+    sampleLog = nullptr;
+    EXPECT_TRUE(framePhases.count(0)) << "a read fell on frame cycle 0";
+    EXPECT_TRUE(framePhases.count(F - 1));
+    EXPECT_TRUE(framePhases.count(1));
+}

@@ -185,13 +185,14 @@ TEST(SidRegisters, ResetKeepsSettingsAndClearsTheChip) {
     sid.writeRegister(24, 0x1F);
     sid.tapeNoise = 16;
     sid.clock(10000);
+    const uint32_t accumulator = sid.waveCounter[0];
     sid.reset();
     EXPECT_EQ(sid.getModel(), 1);
     EXPECT_EQ(sid.productionRate, 44100);
     EXPECT_EQ(sid.oversampling, 2);
     EXPECT_EQ(sid.isFilterEnabled(), 0);
     EXPECT_EQ(sid.waveFreq[0], 0u);
-    EXPECT_EQ(sid.waveCounter[0], 0u);
+    EXPECT_EQ(sid.waveCounter[0], accumulator);   // only the test bit clears it
     EXPECT_EQ(sid.enveMode[0], SID::ReleaseEnded);
     EXPECT_EQ(sid.noiseSeed[0], 0xFFFFF8u);
     EXPECT_EQ(sid.tapeNoise, 0);

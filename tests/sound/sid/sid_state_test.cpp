@@ -101,7 +101,8 @@ TEST(SidState, SectionRecordsInOrder) {
                           "enveSustain", "enveCheck", "enveCheckType", "enveAttack", "enveDecay",
                           "enveRelease", "enveMode", "enveOut", "waveFreq", "wavePulse", "waveForm",
                           "cycle", "regs", "noiseCounter", "noiseSeed", "noiseData", "outMode",
-                          "filtMode", "lastWriteData", "lastWriteCycle", "nextSampleCycles"};
+                          "filtMode", "lastWriteData", "lastWriteCycle", "nextSampleCycles",
+                          "heldWave", "heldWaveAge"};
     size_t pos = 0;
     int records = 0;
     for (const char* tag : tags) {
@@ -115,7 +116,7 @@ TEST(SidState, SectionRecordsInOrder) {
         records++;
     }
     EXPECT_EQ(pos, bytes.size());
-    EXPECT_EQ(records, 26);
+    EXPECT_EQ(records, 28);
 }
 
 TEST(SidState, VersionOneReleasesEveryEnvelope) {
@@ -226,6 +227,7 @@ TEST(SidState, UnknownVersionLeavesTheChipAsReset) {
     SID source;
     playChord(source);
     source.clock(10000);
+    const uint32_t accumulator = source.waveCounter[0];
     {
         StateWriter w(stateFile(folder, "v3.c64"));
         w.writeInt("SID", 3);
@@ -235,7 +237,7 @@ TEST(SidState, UnknownVersionLeavesTheChipAsReset) {
     }
     StateReader r(stateFile(folder, "v3.c64"));
     EXPECT_EQ(source.loadState(r), 1);
-    EXPECT_EQ(source.waveCounter[0], 0u);
+    EXPECT_EQ(source.waveCounter[0], accumulator);   // a reset keeps the accumulators
     EXPECT_EQ(source.waveFreq[0], 0u);
     EXPECT_EQ(source.enveMode[0], SID::ReleaseEnded);
     EXPECT_EQ(source.cycle, 0u);

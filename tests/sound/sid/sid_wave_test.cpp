@@ -48,7 +48,7 @@ TEST(SidWave, PulseWidthExtremes) {
     EXPECT_EQ(waveAt(sid, 0x40, 0x800000), 255u);
 }
 
-TEST(SidWave, RingModulationInvertsTheTriangleWhileTheSourceTopBitIsSet) {
+TEST(SidWave, RingModulationInvertsTheTriangleWhileTheSourceTopBitIsClear) {
     // Measured through OSC3: voice 3 plays a ring-modulated triangle, voice 2
     // is its source.
     SID sid;
@@ -60,8 +60,8 @@ TEST(SidWave, RingModulationInvertsTheTriangleWhileTheSourceTopBitIsSet) {
         uint32_t a = sid.waveCounter[2];
         uint32_t plain = (((a & 0x800000) ? ~a : a) >> 15) & 0xFF;
         bool sourceHigh = sid.waveCounter[1] & 0x800000;
-        ASSERT_EQ(uint32_t(sid.readOsc3()), sourceHigh ? 255 - plain : plain) << i;
-        inverted += sourceHigh;
+        ASSERT_EQ(uint32_t(sid.readOsc3()), sourceHigh ? plain : 255 - plain) << i;
+        inverted += !sourceHigh;
     }
     EXPECT_GT(inverted, 1000);
     EXPECT_LT(inverted, 2000);
@@ -72,7 +72,8 @@ TEST(SidWave, HardSyncResetsTheSyncedOscillatorAtTheSourcePeriod) {
     const uint32_t f1 = 7777, f3 = 1000;
     setVoice(sid, 0, int(f1), 0x22);    // sawtooth synced by voice 3
     setVoice(sid, 2, int(f3), 0x20);
-    uint32_t previous1 = sid.waveCounter[0] & 0xFFFFFF;
+    sid.waveCounter[0] = sid.waveCounter[2] = 0;
+    uint32_t previous1 = 0;
     int resets = 0;
     for (int c = 0; c < 200000; c++) {
         uint32_t before3 = sid.waveCounter[2] & 0xFFFFFF;
@@ -103,7 +104,7 @@ TEST(SidWave, HardSyncFacts) {
     SID still;
     setVoice(still, 0, 0x4000, 0x12);   // synced triangle, voice 3 at frequency 0
     for (int i = 0; i < 100; i++) still.clock(997);
-    EXPECT_EQ(still.waveCounter[0], 0x4000u * 99700u);
+    EXPECT_EQ(still.waveCounter[0], 0x555555u + 0x4000u * 99700u);   // from the power-on value
 }
 
 TEST(SidWave, WaveTableResolutionFollowsTheStep) {
@@ -244,9 +245,33 @@ TEST(SidWave, RoutineTableCoversEveryControlValue) {
     // Odd values (gate) share the even routine.
     for (int c = 0; c < 256; c += 2) EXPECT_EQ(SID::WaveformRoutineTable[c], SID::WaveformRoutineTable[c + 1]);
     EXPECT_EQ(waveAt(sid, 0x48, 0), 255u);      // test + pulse: high
-    EXPECT_EQ(waveAt(sid, 0x1C, 0), 255u);      // test + ring: the source's top bit
+    EXPECT_EQ(waveAt(sid, 0x1C, 0), 0u);        // test + ring: the triangle of 0, folded
+    EXPECT_EQ(waveAt(sid, 0x5C, 0), 0u);        //   while the source's top bit is clear
     sid.waveCounter[2] = 0;
-    EXPECT_EQ(waveAt(sid, 0x1C, 0), 0u);
+    EXPECT_EQ(waveAt(sid, 0x1C, 0), 255u);
+    EXPECT_EQ(waveAt(sid, 0x5C, 0), 255u);
     EXPECT_EQ(waveAt(sid, 0x28, 0x800000), 0u); // test + sawtooth: 0
     EXPECT_EQ(waveAt(sid, 0x06, 0x800000), 0u); // no waveform
+}
+
+// With no waveform selected the output keeps the last value (OSC3 reads it)
+// until it leaks away: after a few seconds on the 6581, tens on the 8580.
+// The test bit with no waveform holds it as well.
+TEST(SidWave, NoWaveformHoldsTheLastOutputUntilItLeaks) {
+    struct Case { int model; int control; uint32_t cycles; int value; };
+    const Case cases[] = {
+        {SidModel6581, 0x00, 10, 0x55},       {SidModel6581, 0x00, 3000000, 0x55},
+        {SidModel6581, 0x00, 5000000, 0x00},  {SidModel6581, 0x08, 3000000, 0x55},
+        {SidModel8580, 0x00, 5000000, 0x55},  {SidModel8580, 0x00, 20000000, 0x55},
+        {SidModel8580, 0x00, 40000000, 0x00},
+    };
+    for (const Case& c : cases) {
+        SID sid;
+        sid.setModel(c.model);
+        sid.writeRegister(18, 0x20);           // sawtooth of the power-on $555555
+        ASSERT_EQ(sid.readOsc3(), 0x55);
+        sid.writeRegister(18, c.control);
+        sid.clock(int(c.cycles));
+        EXPECT_EQ(sid.readOsc3(), c.value) << c.model << " " << std::hex << c.control << std::dec << " after " << c.cycles;
+    }
 }
