@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""analyse_tone.py RAWFILE RATE FREQUENCY
+"""analyse_tone.py RAWFILE RATE FREQUENCY [BYTES]
 
 Checks a recording of signed 16-bit mono samples played at RATE samples a
 second: a tone of FREQUENCY Hz (measured by its zero crossings, within 1 %)
 that lasts at least 10 s without a gap or a jump in its phase of more than
-one frame (RATE / 50 samples), followed by silence. Exit 0 when it holds."""
+one frame (RATE / 50 samples), followed by silence. Only the first BYTES of
+the file count when given: what the device plays after the program was told
+to quit (a drained queue is padded with zeros, a step from the SID's level
+at volume 0) is not the program's sound. Exit 0 when it holds."""
 import struct
 import sys
 
@@ -12,6 +15,8 @@ import sys
 def main():
     path, rate, expected = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
     data = open(path, "rb").read()
+    if len(sys.argv) > 4:
+        data = data[: int(sys.argv[4])]
     samples = struct.unpack("<%dh" % (len(data) // 2), data[: len(data) // 2 * 2])
     window = int(rate) // 100
     # Loudness per 10 ms: the spread of the samples in the window.

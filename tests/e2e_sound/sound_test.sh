@@ -66,12 +66,14 @@ run_disk() {
     sleep 2
     line "poke54296,0"
     sleep 3
+    local played
+    played=$(stat -c %s "$1.raw")
     stop_program
     grep -q "^         Sound: $3\$" "$1.log" || fail "$1: the log does not name $3"
     local rate
     rate=$("$python" -c "print(($b - $a) / 2 / ($t1 - $t0))")
     echo "== $1: the device takes $rate samples a second"
-    "$python" "$analyser" "$1.raw" "$rate" 433.51 || fail "$1: the recorded sound"
+    "$python" "$analyser" "$1.raw" "$rate" 433.51 "$played" || fail "$1: the recorded sound"
 }
 
 run_disk ring 1 "Default Audio Device"
