@@ -248,6 +248,8 @@ bool writeTapeSeeds(const std::string& root) {
     StateWriter w(String((root + "/state/turbo.c64").c_str()));
     deck.saveState(w);
     return w.close() == 1 && ok;
+}
+
 // The image handler's files: a blank disk it makes with one program in its
 // directory, that program as PRG and P00, a T64 of two entries and a TAP
 // header, each behind the byte that picks its kind; and a folder listing's
