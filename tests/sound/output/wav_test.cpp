@@ -2,9 +2,12 @@
 // or repeated start does.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "tests/sound/output/sound_fixture.h"
@@ -25,8 +28,15 @@ uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
 }
 uint32_t u16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
 
+// A file name of this test's own: ctest runs the cases as processes side by
+// side, and a shared name lets one case read another's recording.
+std::string tempFile(const char* name) {
+    return ::testing::TempDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+           std::to_string(getpid()) + "_" + name;
+}
+
 struct Wav : SoundFixture {
-    std::string path = ::testing::TempDir() + "/vrn_test.wav";
+    std::string path = tempFile("vrn_test.wav");
     // Records frames until at least `samples` are in, then stops exactly there
     // by the fixture's own count.
     void recordFrames(int frames) {
@@ -108,7 +118,7 @@ TEST_F(Wav, StartFinishesTheOpenRecordingFirst) {
     open(3);
     recordFrames(2);
     const int first = output->getWavSampleCount();
-    std::string second = ::testing::TempDir() + "/vrn_test2.wav";
+    std::string second = tempFile("vrn_test2.wav");
     output->startWav(second.c_str());
     EXPECT_EQ(output->getWavSampleCount(), 0);
     frame();
@@ -155,7 +165,7 @@ TEST_F(Wav, SoxReadsTheToneAtItsPitch) {
     recordFrames(150);  // 3 s
     const int samples = output->getWavSampleCount();
     output->finishWav();
-    const std::string stat = ::testing::TempDir() + "/sox_stat.txt", raw = ::testing::TempDir() + "/sox.raw";
+    const std::string stat = tempFile("sox_stat.txt"), raw = tempFile("sox.raw");
     ASSERT_EQ(std::system(("sox '" + path + "' -n stat 2> '" + stat + "'").c_str()), 0);
     std::vector<uint8_t> text = readAll(stat);
     const std::string s(text.begin(), text.end());
@@ -205,7 +215,7 @@ TEST_F(Wav, AviSoundIsTheWavOfTheSameRun) {
     l.aviRecording = isAviRecording;
     l.aviAudio = addAviAudio;
     output.reset(new SoundOutput(3, machine, settings, l));
-    const std::string avi = ::testing::TempDir() + "/same_run.avi";
+    const std::string avi = tempFile("same_run.avi");
     setAviStreamFormat(985248, 19656, 44100);
     startAviRecording(avi.c_str());
     ASSERT_TRUE(isAviRecording());
