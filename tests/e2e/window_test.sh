@@ -146,11 +146,12 @@ toggleStatusBar() {
 }
 bottomIsBorder() { [ "$("$pixelAt" "$win" 200 -2)" = "$("$pixelAt" "$win" 2 150)" ]; }
 bottomIsNotBorder() { ! bottomIsBorder; }
-# screenHeight: the rows of the screen area (inside the border) in its last
-# text column, where the start-up screen has no text (the text is in the
-# border's colour), counted from the middle up and down to the border.
-screenHeight() {
-    local border top bottom x
+# screenBox: the width and height of the screen area (inside the border):
+# its rows counted in its last text column, where the start-up screen has no
+# text (the text is in the border's colour), and its columns along a middle
+# row, which is empty too.
+screenBox() {
+    local border top bottom left right x y
     read width height < <(geometry)
     x=$((width * 348 / 384))
     border=$("$pixelAt" "$win" 2 150)
@@ -158,16 +159,23 @@ screenHeight() {
     while [ $top -gt 0 ] && [ "$("$pixelAt" "$win" $x $((top - 1)))" != "$border" ]; do top=$((top - 1)); done
     bottom=150
     while [ $bottom -lt $height ] && [ "$("$pixelAt" "$win" $x $((bottom + 1)))" != "$border" ]; do bottom=$((bottom + 1)); done
-    echo $((bottom - top + 1))
+    y=$(((top + bottom) / 2 + 8))
+    left=$x
+    while [ $left -gt 0 ] && [ "$("$pixelAt" "$win" $((left - 1)) $y)" != "$border" ]; do left=$((left - 1)); done
+    right=$x
+    while [ $right -lt $width ] && [ "$("$pixelAt" "$win" $((right + 1)) $y)" != "$border" ]; do right=$((right + 1)); done
+    echo $((right - left + 1)) $((bottom - top + 1))
 }
 bottomIsNotBorder || fail "the status bar is not at the frame's bottom"
-shown=$(screenHeight)
+read shownW shownH < <(screenBox)
 toggleStatusBar
 waitUntil 15 bottomIsBorder || fail "View > Status Bar did not hide the status bar"
-# The taller view letterboxes the picture: its screen area keeps its height.
-hidden=$(screenHeight)
-[ $((hidden - shown)) -le 1 ] && [ $((shown - hidden)) -le 1 ] ||
-    fail "the picture stretched with the status bar hidden ($shown rows, then $hidden)"
+# The taller view letterboxes the picture (or the frame grows to keep the
+# view's shape): the screen area keeps its 320 : 200, within a pixel.
+read hiddenW hiddenH < <(screenBox)
+keepsShape() { local d=$(($1 * $4 - $2 * $3)); [ ${d#-} -le $(($1 + $2 + $3 + $4)) ]; }
+keepsShape $shownW $shownH $hiddenW $hiddenH ||
+    fail "the picture changed its shape with the status bar hidden (${shownW}x$shownH, then ${hiddenW}x$hiddenH)"
 toggleStatusBar
 waitUntil 15 bottomIsNotBorder || fail "a second View > Status Bar did not show it again"
 # A dropped snapshot goes to the session, which loads it at the next frame:
