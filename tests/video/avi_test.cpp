@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "machine/c64.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/test_roms.h"
 #include "tests/video/display_fixture.h"
 #include "video/avi_writer.h"
@@ -23,15 +24,7 @@ using namespace videotest;
 
 namespace {
 
-std::vector<uint8_t> readFile(const std::string& name) {
-    std::vector<uint8_t> bytes;
-    FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-    std::fclose(f);
-    return bytes;
-}
+std::vector<uint8_t> readFile(const std::string& path) { return vrntest::fileBytes(path); }
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }

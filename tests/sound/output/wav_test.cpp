@@ -2,6 +2,8 @@
 // or repeated start does.
 #include <gtest/gtest.h>
 
+#include "tests/support/file_bytes.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,15 +16,7 @@
 
 namespace {
 
-std::vector<uint8_t> readAll(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-        std::fclose(f);
-    }
-    return bytes;
-}
+std::vector<uint8_t> readAll(const std::string& path) { return vrntest::fileBytes(path); }
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
 }
