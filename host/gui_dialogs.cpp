@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/gui_internal.h"
+#include "shell/session_link.h"
 #include "shell/startup_log.h"
 
 namespace {
@@ -25,6 +26,18 @@ const char* dialogTitle(const MenuCommand& command) {
     return command.text;
 }
 
+// The state dialogs open in the state folder, recordings where the chooser
+// likes, everything else in the program and disk folder.
+String startFolder(FileRequest request) {
+    switch (request) {
+    case FileRequest::StateLoad:
+    case FileRequest::StateSave: return sessionLink.copyDialogFolders().state;
+    case FileRequest::AviStart:
+    case FileRequest::WavStart: return String();
+    default: return sessionLink.copyDialogFolders().program;
+    }
+}
+
 }  // namespace
 
 char* runFileDialog(const MenuCommand& command) {
@@ -36,6 +49,9 @@ char* runFileDialog(const MenuCommand& command) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     // Return in the name field takes the file, as the button does.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    String folder = startFolder(command.request);
+    if (folder.length() && g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
+        gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     for (int i = 0; i < command.filterCount; i++) {
         const FileFilter& f = command.filters[i];
         GtkFileFilter* filter = gtk_file_filter_new();

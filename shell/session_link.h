@@ -34,6 +34,13 @@ struct SessionFiles {
     String multiPlayFile;
 };
 
+// The folders the window's file dialogs open in: the menu's program and
+// state folders, as the emulation thread last published them.
+struct DialogFolders {
+    String program;
+    String state;
+};
+
 struct SessionLink {
     // Set by the window (close, File > Exit, window paint) and by hotkeys;
     // the input handler's quit and repaint requests are these two.
@@ -54,10 +61,16 @@ struct SessionLink {
     std::atomic<int> sessionActive{0};
 
     std::mutex lock;
-    SessionFiles files;  // guarded by lock
+    SessionFiles files;            // guarded by lock
+    DialogFolders dialogFolders;   // guarded by lock
+    DialogFolders publishedFolders;  // the emulation thread's own copy, unguarded
 
     // A copy of the file fields, taken under the lock.
     SessionFiles copyFiles();
+    DialogFolders copyDialogFolders();
+    // Called by the emulation thread once a loop: takes the lock only when a
+    // folder changed.
+    void publishDialogFolders(const String& program, const String& state);
     // Takes a request: 1 when it was raised (it is cleared).
     static int take(std::atomic<int>& request) { return request.exchange(0); }
     // Every flag back to 0 and the fields to their initial values (a new

@@ -13,14 +13,28 @@ SessionFiles SessionLink::copyFiles() {
     return files;
 }
 
+DialogFolders SessionLink::copyDialogFolders() {
+    std::lock_guard<std::mutex> guard(lock);
+    return dialogFolders;
+}
+
+void SessionLink::publishDialogFolders(const String& program, const String& state) {
+    if (program == publishedFolders.program && state == publishedFolders.state) return;
+    publishedFolders = DialogFolders{program, state};
+    std::lock_guard<std::mutex> guard(lock);
+    dialogFolders = publishedFolders;
+}
+
 void SessionLink::reset() {
     for (std::atomic<int>* flag :
          {&quitRequest, &repaintRequest, &reconfigureRequest, &snapshotSaveRequest, &programSaveRequest,
           &aviStartRequest, &wavStartRequest, &aviStopRequest, &wavStopRequest, &multiPlayRequest,
           &sessionActive})
         flag->store(0);
+    publishedFolders = DialogFolders();
     std::lock_guard<std::mutex> guard(lock);
     files = SessionFiles();
+    dialogFolders = DialogFolders();
 }
 
 namespace {

@@ -262,6 +262,7 @@ void EmulatorSession::saveSnapshot(const SessionFiles& files) {
 }
 
 void EmulatorSession::takeRequests() {
+    sessionLink.publishDialogFolders(gMenuHandler->programFolder, gMenuHandler->stateFolder);
     if (SessionLink::take(sessionLink.programSaveRequest)) saveProgram(sessionLink.copyFiles());
     if (SessionLink::take(sessionLink.snapshotSaveRequest)) saveSnapshot(sessionLink.copyFiles());
     // A recording is reported as started only when it runs afterwards.

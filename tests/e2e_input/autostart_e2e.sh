@@ -20,23 +20,8 @@ trap 'rm -rf "$work"' EXIT
 cp "$vrn" "$work/vrn"
 cp "$roms"/*.rom "$work/"
 cd "$work"
-cat > hello.asm <<'ASM'
-        * = $0801
-        .word next, 10
-        .byte $9e
-        .text "2061"
-        .byte 0
-next    .word 0
-        ldx #0
-loop    lda msg,x
-        beq done
-        jsr $ffd2
-        inx
-        bne loop
-done    rts
-msg     .text "hello from the command line", 13, 0
-ASM
-"$tass" -q -a hello.asm -o hello.prg || { echo "FAIL: 64tass"; exit 1; }
+source "$here/../e2e_common/hello_prg.sh"
+helloPrg "$tass" hello.prg "hello from the command line" || { echo "FAIL: 64tass"; exit 1; }
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     source "'"$here"'/../e2e_common/find_window.sh"
     export SDL_AUDIODRIVER=dummy
