@@ -3,7 +3,8 @@
 # xvfb-run. The open dialogs start in the folder of their kind: a program
 # started from progs/ makes progs/ the program folder, so a bare name typed
 # into the next Load and Run dialog is found there, not in the folder the
-# program was started from.
+# program was started from. A dialog leaves no Gtk-CRITICAL warning on
+# stderr.
 set -u
 source "$(dirname "$0")/../e2e_common/find_window.sh"
 source "$(dirname "$0")/../e2e_common/hello_prg.sh"
@@ -65,4 +66,5 @@ xdotool type --delay 20 "two.prg"
 sleep 1   # the name entry's completion settles
 xdotool key Return
 waitFor "HELLO TWO" 120 || { cat screen.txt; cat out.log; fail "the dialog did not start in progs/"; }
-echo "the Load and Run dialog opened in the program folder"
+! grep -q "Gtk-CRITICAL" out.log || { grep "Gtk-CRITICAL" out.log; fail "the dialog gave Gtk-CRITICAL warnings"; }
+echo "the Load and Run dialog opened in the program folder, with no Gtk warnings"
