@@ -136,6 +136,12 @@ struct RememberedItems {
         state = 0, driveStatus[16] = {}, printer = 0, palette = 0, screenshot = 0, keyboard = 0;
 };
 
+// The list state and title a sub-page keeps for its parent.
+struct ParentListState {
+    String title;
+    int selected, rows, visible, first;
+};
+
 class MenuHandler {
 public:
     static constexpr int deviceCount = 16;
@@ -163,6 +169,8 @@ public:
     // 0 nothing moved, 1 a row or Home/End, 2 a page.
     int navigateList(int code);
     void resetKeyRepeat();
+    ParentListState saveListState() const { return {pageTitle, selectedRow, rowCount, visibleRows, firstRow}; }
+    void restoreListState(const ParentListState& parent);
     // Clears the screen; title, frame lines (rows 2 and 23 with mainFrame,
     // else 1 and 22) and the table's hotkey texts.
     void paintPageFrame(const MenuItem* items, int count, int mainFrame);
