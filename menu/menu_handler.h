@@ -136,6 +136,20 @@ struct RememberedItems {
         state = 0, driveStatus[16] = {}, printer = 0, palette = 0, screenshot = 0, keyboard = 0;
 };
 
+// The "MENU" state section's fields: the per-device file names and the
+// Options and Cartridge pages' working values.
+struct MenuStateFields {
+    String* lastDevFileName;  // 16
+    int32_t& romSet;
+    int32_t& systemMode;
+    int32_t& reuSize;
+};
+// menu_handler.cpp
+// Writes the section (version 1); reads it, leaving a field whose record is
+// missing as it was and a system mode outside 0-2 at PAL. Both return 1.
+int saveMenuSection(StateWriter& writer, const MenuStateFields& fields);
+int loadMenuSection(StateReader& reader, const MenuStateFields& fields);
+
 // The list state and title a sub-page keeps for its parent.
 struct ParentListState {
     String title;
@@ -278,7 +292,7 @@ public:
     // only: no file is written under a name from here.
     String lastDevFileName[deviceCount];
     int lastMainItem = 0;
-    int romSet = 0, systemMode = 0, reuSize = 0;  // "MENU": Options and Cartridge working values
+    int32_t romSet = 0, systemMode = 0, reuSize = 0;  // "MENU": Options and Cartridge working values
     int mainReopenItem = -1, optionsReopenItem = -1, specialReopenItem = -1;
     int examineMark[deviceCount];
     String examinedImage[deviceCount];
