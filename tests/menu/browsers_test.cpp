@@ -311,6 +311,20 @@ TEST(DirectoryPages, StartingAnEntryRunsIt) {
     EXPECT_EQ(again[0], "                two.d64");
 }
 
+TEST(DirectoryPages, TitlesAreCentredOrCutAt40) {
+    TempFolder t;
+    MenuRig r;
+    const std::string longName = std::string(46, 'T') + ".t64";
+    for (const std::string& name : {std::string("tape.t64"), longName}) {
+        writeFileBytes(t / name, media_test::t64Archive({{"PROG", {0x01, 0x08, 0x60}}}));
+        std::vector<std::string> rows;
+        r.links.script({r.keep(rows), key(K::Esc)});
+        r.menu->runTapeImagePage(String(folderOf(t).c_str()), String(name.c_str()));
+        EXPECT_EQ(rows[0], name.size() < 40 ? std::string(16, ' ') + name : name.substr(0, 40));
+        EXPECT_EQ(rows[1], std::string(40, '-'));
+    }
+}
+
 TEST(DirectoryPages, TapeTitleIsAtMost24Characters) {
     TempFolder t;
     MenuRig r;
