@@ -243,7 +243,8 @@ public:
     int runLoadStateBrowser();
     // Fills folderList from a folder ending in "/": the entry count.
     int readFolder(const String& folder);
-    // The network-play entry of the browsers' rows.
+    // The network-play entry of the browsers' and directory pages' rows
+    // (device 0: the cartridge browser's); runs the whole network session.
     void startMultiPlay(int device, const String& folder, const String& file, int index);
     // pages/directory_pages.cpp
     int runDiskImagePage(const String& folder, const String& name);

@@ -527,8 +527,8 @@ int MenuHandler::readFolder(const String& folder) {
     return folderList.count();
 }
 
+// Network play asks about a changed disk itself before it attaches one.
 void MenuHandler::startMultiPlay(int device, const String& folder, const String& file, int index) {
-    if (device >= 8 && device <= 11 && !mayReplaceDisk(device)) return;
     links.startMultiPlay(device, folder, file, index);
 }
 
