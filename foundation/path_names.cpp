@@ -1,5 +1,6 @@
 #include "foundation/path_names.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -106,4 +107,22 @@ bool replaceFile(const String& path, const void* bytes, size_t size, String* pro
     if (ok) lastError = errno;
     std::remove(temporary.c_str());
     return fail(lastError ? std::strerror(lastError) : "it could not be written");
+}
+
+int pathExists(const String& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 ? 1 : 0;
+}
+
+String firstFreeFileName(const String& folder, const char* pattern, int emptyWhenFull) {
+    char name[64];
+    for (int i = 0; i < 1000; i++) {
+        std::snprintf(name, sizeof name, pattern, i);
+        if (!pathExists(folder + String(name)))
+            return String(name);
+    }
+    if (emptyWhenFull)
+        return String("");
+    std::snprintf(name, sizeof name, pattern, 999);
+    return String(name);
 }

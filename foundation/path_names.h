@@ -42,3 +42,9 @@ bool readTextLine(FILE* file, std::string& line);
 // `problem` when one is given. A link is written through to its file; a
 // read-only file or a folder is left alone; the file keeps its permissions.
 bool replaceFile(const String& path, const void* bytes, size_t size, String* problem = nullptr);
+// The first name made from pattern ("vrn%d.wav") with a number 0-999 for
+// which nothing exists in folder (a file that is there but cannot be read is
+// taken, not free); after 999 the name with 999, or "" when emptyWhenFull.
+String firstFreeFileName(const String& folder, const char* pattern, int emptyWhenFull);
+// 1 when anything (file, folder, link) exists at the path.
+int pathExists(const String& path);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "foundation/path_names.h"
 #include "foundation/string.h"
 #include "shell/control_port.h"
 #include "shell/key_map.h"
@@ -94,10 +95,6 @@ public:
     virtual std::atomic<int>& repaintFlag() = 0;
 };
 
-// The first name made from pattern ("vrn%d.wav") with a number 0-999 that
-// does not open for reading in folder; after 999 the name with 999, or ""
-// when emptyWhenFull.
-String firstFreeFileName(const String& folder, const char* pattern, int emptyWhenFull);
 
 class InputHandler {
 public:

@@ -7,22 +7,6 @@
 #include "shell/input_handler.h"
 #include "shell/key_translator.h"
 
-String firstFreeFileName(const String& folder, const char* pattern, int emptyWhenFull) {
-    char name[64];
-    for (int i = 0; i < 1000; i++) {
-        std::snprintf(name, sizeof name, pattern, i);
-        String path = folder + String(name);
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f)
-            return String(name);
-        std::fclose(f);
-    }
-    if (emptyWhenFull)
-        return String("");
-    std::snprintf(name, sizeof name, pattern, 999);
-    return String(name);
-}
-
 void InputHandler::toggleSpeed(int shift) {
     int maximum = links.maximumSpeed();
     int percent = links.speedPercent();

@@ -61,28 +61,16 @@ int machineLoad(M& machine, StateReader& reader) {
     }
 }
 
-// Reads the 4,096-byte character set: the program folder first, then the
-// ROM set's folder; zeros (blank glyphs) when neither has it.
+// The 4,096-byte character set: the program folder first, then the ROM set's
+// folder; zeros (blank glyphs) when neither has it.
 uint8_t* loadFont() {
     uint8_t* font = new uint8_t[4096];
-    std::memset(font, 0, 4096);
-    String folders[2];
+    const char* folders[2] = {nullptr, nullptr};
     if (gConfiguration) {
-        folders[0] = gConfiguration->programFolder;
-        folders[1] = gConfiguration->ROMPATH;
+        folders[0] = gConfiguration->programFolder.c_str();
+        folders[1] = gConfiguration->ROMPATH.c_str();
     }
-    for (const String& folder : folders) {
-        if (!folder.length())
-            continue;
-        String path = folder + String("char.rom");
-        if (FILE* f = std::fopen(path.c_str(), "rb")) {
-            size_t n = std::fread(font, 1, 4096, f);
-            std::fclose(f);
-            if (n == 4096)
-                break;
-            std::memset(font, 0, 4096);
-        }
-    }
+    loadTextFont(font, folders, 2);
     return font;
 }
 
@@ -228,15 +216,14 @@ public:
     int askSnapshotName(String& path) override {
         const String folder = gMenuHandler->stateFolder;
         const String proposed = firstFreeFileName(folder, "freeze%d.c64", 1);
-        overlay->messageBox("Filename for Save State:");
+        // The box and the editor on the menu's own screen: the editor draws
+        // its row there.
+        gMenuHandler->textScreen->messageBox("Filename for Save State:");
         String name;
         CellPos at;
         at.set(1, 13);
         const int confirmed = gMenuHandler->editLine(name, proposed, at);
-        if (gConfiguration) {
-            overlay->setBackground(gConfiguration->MENUCOLOR0);
-            overlay->setForeground(gConfiguration->MENUCOLOR1);
-        }
+        gMenuHandler->restoreColours();
         if (!confirmed || !name.length())
             return 0;
         path = folder + name;

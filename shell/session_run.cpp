@@ -8,6 +8,7 @@
 #include "foundation/state_file.h"
 #include "machine/c64.h"
 #include "menu/menu_handler.h"
+#include "shell/menu_links.h"
 #include "monitor/mc_monitor.h"
 #include "shell/configuration.h"
 #include "shell/globals.h"
@@ -165,7 +166,7 @@ void EmulatorSession::startUp() {
     createSoundOutput(cfg);
     createInputHandler(cfg);
     createImageHandler();
-    gMenuHandler = new MenuHandler;
+    gMenuHandler = new MenuHandler(programMenuLinks());
     gMcMonitor = new McMonitor;
     gMultiPlay = new MultiPlay;
     started = 1;
@@ -407,8 +408,7 @@ void EmulatorSession::shutDown() {
         for (int i = 0; i < gC64->getDriveCount(); i++) {
             C1541* drive = driveAt(i);
             if (drive && drive->isDiskDirty()) {
-                gMenuHandler->currentDevice = 8 + i;
-                gMenuHandler->askSaveChangedDisk();
+                gMenuHandler->askSaveChangedDisk(8 + i);
             }
         }
         stopAvi();

@@ -3,7 +3,9 @@
 #include "video/text_screen.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "video/display.h"
 
@@ -222,4 +224,19 @@ void TextScreen::hideCursor() {
     background[cell] = savedBackground;
     foreground[cell] = savedForeground;
     renderRows(cursor.row, 1);
+}
+
+int loadTextFont(uint8_t* font, const char* const* folders, int count) {
+    std::memset(font, 0, 4096);
+    for (int i = 0; i < count; i++) {
+        if (!folders[i] || !folders[i][0]) continue;
+        const std::string path = std::string(folders[i]) + "char.rom";
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) continue;
+        const size_t n = std::fread(font, 1, 4096, f);
+        std::fclose(f);
+        if (n == 4096) return 1;
+        std::memset(font, 0, 4096);
+    }
+    return 0;
 }

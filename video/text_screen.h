@@ -80,6 +80,12 @@ private:
     int clip(int& column, int& row, int& width, int& height) const;
 };
 
+// text_screen.cpp
+// Fills font (4,096 bytes) with "char.rom" of the first folder (ending in
+// "/") that holds the whole file; all zeros (blank glyphs) when none does,
+// so a short file never leaves glyphs unset. 1 when found.
+int loadTextFont(uint8_t* font, const char* const* folders, int count);
+
 // The one strip buffer all TextScreens share (320 x 8 colour indexes).
 extern uint8_t textStrip[320 * 8];
 
