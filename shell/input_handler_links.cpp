@@ -61,6 +61,8 @@ int machineLoad(M& machine, StateReader& reader) {
     }
 }
 
+}  // namespace
+
 // Reads the 4,096-byte character set: the program folder first, then the
 // ROM set's folder; zeros (blank glyphs) when neither has it.
 uint8_t* loadFont() {
@@ -85,6 +87,8 @@ uint8_t* loadFont() {
     }
     return font;
 }
+
+namespace {
 
 class ProgramLinks : public InputLinks {
 public:
