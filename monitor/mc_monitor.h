@@ -179,6 +179,7 @@ private:
     int printInstruction(uint32_t address, char lead);  // the screen; returns the length
     int writeInstruction(uint32_t address);             // the redirect file
     void listOneInstruction(uint32_t address);          // either; a redirect ends with it
+    int instructionLine(uint32_t address, int toFile);  // a line of D
 
     // memory_commands.cpp
     // The listings M, I and D: a line per step from the start, a key read
@@ -187,7 +188,6 @@ private:
     void listRange(int (McMonitor::*listLine)(uint32_t address, int toFile), int canRedirect);
     int memoryLine(uint32_t address, int toFile);
     int characterLine(uint32_t address, int toFile);
-    int instructionLine(uint32_t address, int toFile);
     void printMemoryLine(uint32_t address);
     void writeMemoryLine(uint32_t address);
     void printCharacterLine(uint32_t address);
@@ -214,6 +214,7 @@ private:
     unsigned navDue = 0;
 };
 
+// command_table.cpp
 // Reads a hexadecimal number as the C library's "%x" would (leading blanks,
 // an optional sign and "0x", either case), but bounded by the text's end and
 // keeping the low 32 bits of an overlong number. *end receives the index after

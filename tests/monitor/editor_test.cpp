@@ -116,6 +116,16 @@ TEST_F(MonitorTest, PageDownContinuesTheListingByAPage) {
     EXPECT_EQ(row(3).substr(0, 5), ":10B8");
 }
 
+TEST_F(MonitorTest, PageUpWalksTheDisassemblyBackwards) {
+    poke(0x0F00, std::vector<uint8_t>(0x100, 0xEA));
+    links.line("D 1000");
+    links.key(PageUp);
+    monitor->enter(0);
+    EXPECT_EQ(row(3), ",0FE8 EA       NOP") << "24 instructions before $1000";
+    EXPECT_EQ(row(24), ",0FFD EA       NOP");
+    EXPECT_EQ(screen().cursor.row, 3);
+}
+
 TEST_F(MonitorTest, ScreensKeepTheirBanksAndEntryResetsTheCurrentOne) {
     machine->setDriveCount(2);
     links.line("BANK 9");

@@ -61,8 +61,12 @@ TEST_F(TraceTest, WalkStepsOneInstructionPerKeyPressAndFollowsTheProcessorsBank)
 
 TEST_F(TraceTest, QuickTraceRunsToTheAddressAndListsIt) {
     poke(0xC000, loop);
+    run({"M C005"});
+    const int framesOfALine = links.frames;
+    links.frames = 0;
     startAt(0xC000);
     run({"Q C005"});
+    EXPECT_EQ(links.frames, framesOfALine) << "Q waits for no frame";
     EXPECT_EQ(registers().PC, 0xC005);
     EXPECT_EQ(registers().X, 0x03);
     EXPECT_EQ(row(4), ",C005 4C 04 C0 JMP $C004");
