@@ -1,8 +1,8 @@
 // The monitor's command lines: the input cut into lines of at most 40
 // characters, each put on the screen and executed as RETURN would, in the
-// fuzzer's own folder. Lines that save files (S, SP) are not run: their
-// names may be any path. The calculator and the hex reader get the whole
-// input as well.
+// fuzzer's own folder. Lines that save files (S, SP) and lines with a "/"
+// are not run: they could write or read any path (a pipe would block). The
+// calculator and the hex reader get the whole input as well.
 #include <unistd.h>
 
 #include <cstdint>
@@ -40,7 +40,12 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static C64* machine = new C64;
     static FuzzLinks links;
-    static McMonitor* monitor = new McMonitor(*machine, links, nullptr);
+    static McMonitor* monitor = [] {
+        McMonitor* m = new McMonitor(*machine, links, nullptr);
+        // Drawing is not what is fuzzed: the cells change, nothing renders.
+        for (TextScreen* s : m->screens) s->setVisible(0);
+        return m;
+    }();
     const std::string& folder = fuzz::workFolder();
     if (chdir(folder.c_str()) != 0) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -56,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else if (lines.back().size() < 40) lines.back() += char(data[i]);
     }
     for (const std::string& line : lines) {
-        if (!line.empty() && line[0] == 'S') continue;
+        if ((!line.empty() && line[0] == 'S') || line.find('/') != std::string::npos) continue;
         links.calls = 0;
         TextScreen& s = *monitor->currentScreen;
         s.hideCursor();
