@@ -6,6 +6,7 @@
 
 #include "machine/breakpoints.h"
 #include "machine/c64.h"
+#include "machine/nmos6502/requests.h"
 #include "monitor/mc_monitor.h"
 
 namespace {
@@ -159,8 +160,8 @@ uint32_t McMonitor::tracePc() {
 // breakpoint met on the way needs no second entry: the monitor is open.
 int McMonitor::stepMachine() {
     machine.runUntil(uint32_t(machine.getCurrentCycle()) + 1);
-    const int hit = (machine.cpu.getMode() & 0x40) != 0;
-    machine.cpu.clearModeBits(0x40);
+    const int hit = (machine.cpu.getMode() & ModeBreakpointHit) != 0;
+    machine.cpu.clearModeBits(ModeBreakpointHit);
     return hit;
 }
 
