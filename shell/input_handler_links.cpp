@@ -61,8 +61,10 @@ int machineLoad(M& machine, StateReader& reader) {
     }
 }
 
-// The 4,096-byte character set: the program folder first, then the ROM set's
-// folder; zeros (blank glyphs) when neither has it.
+}  // namespace
+
+// Reads the 4,096-byte character set: the program folder first, then the
+// ROM set's folder; zeros (blank glyphs) when neither has it.
 uint8_t* loadFont() {
     uint8_t* font = new uint8_t[4096];
     const char* folders[2] = {nullptr, nullptr};
@@ -73,6 +75,8 @@ uint8_t* loadFont() {
     loadTextFont(font, folders, 2);
     return font;
 }
+
+namespace {
 
 class ProgramLinks : public InputLinks {
 public:

@@ -3,6 +3,8 @@
 // one place that connects them, each call doing nothing while its object is
 // not there.
 #pragma once
+#include <cstdint>
+
 #include "foundation/string.h"
 #include "shell/session_link.h"
 
@@ -20,6 +22,12 @@ void deleteSoundOutput();
 // The text screens' questions read their keys and ticks from the key
 // translator of the moment (gKeyTranslator), the host clock without one.
 void connectTextScreenKeys();
+// input_handler_links.cpp: the character set of the program or ROM folder
+// (new[] 4,096 bytes; zeros when there is none).
+uint8_t* loadFont();
+// monitor_links.cpp: the monitor on the session's machine, keys and image handler.
+class McMonitor;
+McMonitor* createMcMonitor();
 
 // Input handler: the frame's input step and its pause flag.
 void processInput();

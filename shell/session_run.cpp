@@ -167,7 +167,7 @@ void EmulatorSession::startUp() {
     createInputHandler(cfg);
     createImageHandler();
     gMenuHandler = new MenuHandler(programMenuLinks());
-    gMcMonitor = new McMonitor;
+    gMcMonitor = createMcMonitor();
     gMultiPlay = new MultiPlay;
     started = 1;
     sessionLink.sessionActive.store(1);

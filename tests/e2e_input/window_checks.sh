@@ -160,6 +160,50 @@ waitForQuestion || fail "no question for the jam after the reset"
 xdotool key --delay 100 n
 echo "a new jam asks again"
 
+# The monitor: Alt+M opens it over the picture, a memory listing of the
+# screen shows, Escape returns to the machine, which runs on. Then a jam
+# answered with "y" opens it with "*BREAK", and the monitor moves the
+# program counter out of the jam.
+# Runs the command every half second for up to ten seconds until it succeeds.
+within10s() {
+    for _ in $(seq 1 20); do
+        sleep 0.5
+        "$@" && return 0
+    done
+    return 1
+}
+readyAgain() { text && grep -q "^READY\.$" screen.txt && ! grep -q "SYS 828" screen.txt; }
+xdotool key --delay 200 alt+r
+within10s readyAgain || fail "no READY. after Alt+R before the monitor"
+xdotool key --delay 200 alt+m
+sleep 1
+xdotool type --delay 100 "m 0400 0410"
+xdotool key --delay 100 Return
+listed() { text && grep -q "^:0400 " screen.txt && grep -q "^:0408 " screen.txt; }
+within10s listed || fail "M 0400 0410 shows no memory lines"
+grep -q "^ PC   CY  SR AC XR YR SP IRQ  NMI  BANK" screen.txt || fail "no register header in the monitor"
+echo "Alt+M opens the monitor and M lists memory"
+xdotool key --delay 200 Escape
+sleep 1
+moving 30 || fail "the machine does not run on after the monitor"
+text && grep -q "^:0400 " screen.txt && fail "the monitor is still shown after Escape"
+echo "Escape leaves the monitor and the machine runs on"
+jam
+waitForQuestion || fail "no question for the jam before the monitor"
+xdotool key --delay 100 y
+broke() { text && grep -q "^\*BREAK" screen.txt; }
+within10s broke || fail "answering y to the jam question shows no *BREAK"
+echo "a jam answered y opens the monitor"
+# The program counter to BASIC's READY routine, then X.
+xdotool type --delay 100 "r pc a474"
+xdotool key --delay 100 Return
+xdotool type --delay 100 "x"
+xdotool key --delay 100 Return
+basicBack() { text && ! grep -q "BREAK" screen.txt && grep -q "^READY\.$" screen.txt; }
+within10s basicBack || fail "R PC A474 and X do not bring BASIC back"
+question && fail "the jam question came again after the monitor moved the program counter"
+echo "R PC and X leave the jam"
+
 xdotool key --delay 200 alt+q
 for _ in $(seq 1 150); do
     kill -0 "$pid" 2>/dev/null || break

@@ -18,6 +18,7 @@
 #include "foundation/state_file.h"
 #include "menu/menu_handler.h"
 #include "machine/c64.h"
+#include "monitor/mc_monitor.h"
 #include "media/tape/c2n.h"
 #include "media/tape/tap_file.h"
 #include "media/tape/turbo_stream.h"
@@ -354,6 +355,20 @@ bool writeCrtSeeds(const std::string& folder) {
     return writeText(folder + "/expert.crt", expert) && ok;
 }
 
+// Monitor lines: the syntax lines of its own help page, and a session of
+// commands of every kind.
+bool writeMonitorSeeds(const std::string& folder) {
+    std::string help;
+    for (int i = 0; McMonitor::helpLines[i]; i++) help += std::string(McMonitor::helpLines[i]) + "\n";
+    bool ok = writeText(folder + "/help.txt", help);
+    ok = writeText(folder + "/session.txt",
+                   "M 1000 1010\nA 1000 LDA ($12),Y\n,1000 69 01    ADC #$01\n:1000 01 02 03\nD C000\n"
+                   "BA D020-D030 W 00-7F\nB\nBR 0\nH 0800 9FFF A9 XX 8D\nHD 0000 2000 \"LDA*\"\n"
+                   "F 1000 1100 \"AB\" 00\nT 1000 1100 1001\nC 1000 1100 2000\nBANK 8\nR PC C000 A 01\n"
+                   "?2*(3+4)-#10%3\nI 0400\nP 4\nM 0400\nL \"missing\" 1000\nLP x\nW\nQ 0000\nX") && ok;
+    return ok;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz-seeds <folder>\n");
@@ -361,7 +376,7 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program", "/d64", "/g64", "/crt",
-                            "/tap", "/program_tape", "/image_entries", "/folder_listing", "/cardlist"})
+                            "/tap", "/program_tape", "/image_entries", "/folder_listing", "/cardlist", "/monitor"})
         mkdir((root + sub).c_str(), 0755);
     bool ok = writeSnapshots(root + "/state");
     {
@@ -396,6 +411,7 @@ int main(int argc, char** argv) {
     ok = writeImageSeeds(root) && ok;
     ok = writeText(root + "/cardlist/cards.txt",
                    "Device0.Port=0x220\nDevice0.SIDVer=6581\nDevice1.Port=544\r\nDevice1.SIDVer=8580\r\n") && ok;
+    ok = writeMonitorSeeds(root + "/monitor") && ok;
     if (!ok) std::fprintf(stderr, "fuzz-seeds: could not write every seed into %s\n", root.c_str());
     return ok ? 0 : 1;
 }
