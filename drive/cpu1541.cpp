@@ -55,6 +55,8 @@ void CPU1541::setRegisters(int a, int x, int y, int sr, int sp, int pc) {
     registers.SP = uint8_t(sp);
     registers.PC = uint16_t(pc);
     registers.SR = uint8_t(sr);
+    statusWords[0] = nmos6502::nzWordOf(uint32_t(sr) & 0xFF);
+    statusWords[1] = nmos6502::carryWordOf(uint32_t(sr) & 0xFF);
     flags.vw = uint32_t(sr & 0xFF) << 1;
     flags.d = uint32_t(sr) & 8;
     flags.i = uint32_t(sr) & 4;
@@ -63,8 +65,7 @@ void CPU1541::setRegisters(int a, int x, int y, int sr, int sp, int pc) {
 
 void CPU1541::getRegisters(uint8_t* a, uint8_t* x, uint8_t* y, uint8_t* sr, uint8_t* sp,
                            uint16_t* pc) {
-    registers.SR = uint8_t((registers.SR & 0x83) | ((flags.vw & 0x80) ? 0x40 : 0) | 0x30 |
-                           flags.d | flags.i);
+    registers.SR = uint8_t(nmos6502::packStatus(statusWords[0], statusWords[1], flags, 0x10));
     *a = registers.A;
     *x = registers.X;
     *y = registers.Y;

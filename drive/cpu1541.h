@@ -42,8 +42,10 @@ public:
     int saveState(StateWriter& writer);
     int loadState(StateReader& reader);
 
+    // PC, A, X, Y and SP; its SR is brought up to date by getRegisters.
     CpuRegisters registers;
     nmos6502::StatusFlags flags;        // vw is the byte-ready line's word too
+    uint32_t statusWords[2] = {};       // the core's N/Z and carry words
 
     // Saved under their state tags: requests "exception", irqUnmasked
     // "irqenable", nmiArmed "nmienable", writeAddress "addr",

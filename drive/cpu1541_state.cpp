@@ -2,8 +2,8 @@
 // header, the 64 K cells as bytes, the registers, the status byte with the
 // flag words and the request, mode and line words.
 //
-// Between runs N, Z and C live in the register block's status byte and D, I
-// and V in the flag words, which events change while the processor runs.
+// Between runs N, Z and C live in the processor's status words and D, I and
+// V in the flag words, which events change while the processor runs.
 // "SR" is saved as the whole current status, so N and Z (which have no word
 // of their own in the file) come back from it; C comes from "c" (bit 8),
 // D, I and V from their words.
@@ -67,9 +67,11 @@ int CPU1541::loadState(StateReader& r) {
     if (r.readBytes("c1541Mem", cells.data(), int(cells.size())))
         std::copy(cells.begin(), cells.end(), memory);
 
-    uint32_t pc = registers.PC, a = registers.A, x = registers.X, y = registers.Y;
-    uint8_t sp = registers.SP;
-    uint32_t sr = registers.SR, c = uint32_t(registers.SR) << 8;
+    uint8_t a0, x0, y0, sr0, sp;
+    uint16_t pc0;
+    getRegisters(&a0, &x0, &y0, &sr0, &sp, &pc0);
+    uint32_t pc = pc0, a = a0, x = x0, y = y0;
+    uint32_t sr = sr0, c = uint32_t(sr0) << 8;
     uint32_t d = flags.d, i = flags.i, v = flags.vw;
     r.readUInt("PC", &pc);
     r.readUInt("A", &a);

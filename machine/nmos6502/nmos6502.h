@@ -33,6 +33,22 @@ struct StatusFlags {
     uint32_t i = 0;
 };
 
+// The N/Z word, the carry word and the status byte (D, I and V from the
+// flag words; b: bits 5 and 4 as pushed).
+inline uint32_t nzWordOf(uint32_t sr) { return ((sr & 0x80) << 8) | ((sr & 0x02) ? 0 : 2); }
+inline uint32_t carryWordOf(uint32_t sr) { return sr << 8; }
+inline uint32_t packStatus(uint32_t nz, uint32_t cw, const StatusFlags& f, uint32_t b) {
+    return ((nz & 0x8080) ? 0x80 : 0) | ((f.vw & 0x80) ? 0x40 : 0) | 0x20 | b | f.d | f.i |
+           ((nz & 0xFF) ? 0 : 0x02) | ((cw >> 8) & 1);
+}
+
+// A processor with statusWords[2] keeps the N/Z and carry words between runs
+// instead of the status byte in its register block: a run then starts and
+// ends without unpacking and packing it (the drive runs thousands of short
+// slices a frame).
+template <class P>
+constexpr bool keepsStatusWords = requires(P& p) { p.statusWords[1]; };
+
 // What a bus type provides:
 //   Processor                  the processor object: registers (CpuRegisters),
 //                              the words requests, mode, irq, nmi, irqUnmasked,

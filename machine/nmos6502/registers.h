@@ -21,8 +21,8 @@ StatusFlags& Core<Bus>::flags() {
 
 template <class Bus>
 void Core<Bus>::unpack(uint32_t sr) {
-    nz = ((sr & 0x80) << 8) | ((sr & 0x02) ? 0 : 2);
-    cw = sr << 8;
+    nz = nzWordOf(sr);
+    cw = carryWordOf(sr);
     StatusFlags& f = flags();
     f.vw = sr << 1;
     f.d = sr & 8;
@@ -31,9 +31,7 @@ void Core<Bus>::unpack(uint32_t sr) {
 
 template <class Bus>
 uint32_t Core<Bus>::status(uint32_t b) {
-    const StatusFlags& f = flags();
-    return ((nz & 0x8080) ? 0x80 : 0) | ((f.vw & 0x80) ? 0x40 : 0) | 0x20 | b | f.d | f.i |
-           ((nz & 0xFF) ? 0 : 0x02) | ((cw >> 8) & 1);
+    return packStatus(nz, cw, flags(), b);
 }
 
 template <class Bus>
@@ -44,7 +42,12 @@ void Core<Bus>::load() {
     x = r.X;
     y = r.Y;
     sp = r.SP;
-    unpack(r.SR);
+    if constexpr (keepsStatusWords<Processor>) {
+        nz = cpu.statusWords[0];
+        cw = cpu.statusWords[1];
+    } else {
+        unpack(r.SR);
+    }
     cpu.irqUnmasked = flags().i ? 0 : 1;
 }
 
@@ -56,7 +59,12 @@ void Core<Bus>::store() {
     r.X = uint8_t(x);
     r.Y = uint8_t(y);
     r.SP = uint8_t(sp);
-    r.SR = uint8_t(status(0x10));
+    if constexpr (keepsStatusWords<Processor>) {
+        cpu.statusWords[0] = nz;
+        cpu.statusWords[1] = cw;
+    } else {
+        r.SR = uint8_t(status(0x10));
+    }
 }
 
 template <class Bus>
