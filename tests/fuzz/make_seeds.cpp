@@ -2,7 +2,8 @@
 // a snapshot with every section that exists, two drives' parts, the
 // configuration as the program saves it, a ROM set, command lines, a small
 // program, D64 images through the drive's surface and G64 images taken
-// from it, and CRT cartridges (the Expert one through its own write-back).
+// from it, CRT cartridges (the Expert one through its own write-back) and
+// the network messages of a game's start and frames.
 //   fuzz-seeds <folder>   (creates <folder>/<target>/...)
 #include <sys/stat.h>
 
@@ -16,6 +17,7 @@
 #include "drive/disk/disk_head.h"
 #include "drive/disk/g64_image.h"
 #include "foundation/state_file.h"
+#include "host/netplay/lockstep_message.h"
 #include "machine/c64.h"
 #include "media/tape/c2n.h"
 #include "media/tape/tap_file.h"
@@ -353,6 +355,30 @@ bool writeCrtSeeds(const std::string& folder) {
     return writeText(folder + "/expert.crt", expert) && ok;
 }
 
+// A joiner's side of a start and two frames, and the host's answers, as the
+// link writes them.
+bool writeNetplaySeeds(const std::string& folder) {
+    using namespace lockstep;
+    std::string joiner, host;
+    auto add = [](std::string& out, MessageType type, const std::string& payload) {
+        uint8_t bytes[kHeaderSize + kMaxPayload];
+        size_t n = encodeMessage(type, reinterpret_cast<const uint8_t*>(payload.data()), payload.size(), bytes);
+        out.append(reinterpret_cast<const char*>(bytes), n);
+    };
+    add(host, MessageType::Offer, "game.d64,0 (PAL Device:8 CRC:1a2b)");
+    add(joiner, MessageType::Hello, "System mode=0\nSID model=0\nREU=0\n");
+    add(host, MessageType::Start, std::string("\x02\x03", 2));
+    std::string record(kRecordSize, '\xFF');
+    record[0] = 0x1E;
+    for (uint8_t frame = 0; frame < 2; frame++) {
+        add(joiner, MessageType::Frame, std::string(1, char(frame)) + std::string(3, '\0') + record);
+        add(host, MessageType::Left, "\x03");
+        add(host, MessageType::Frames, std::string(1, char(frame)) + std::string(3, '\0') + "\x02" + record + record);
+    }
+    add(joiner, MessageType::Refuse, "The game is not in this player's game list");
+    return writeText(folder + "/joiner.bin", joiner) && writeText(folder + "/host.bin", host);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz-seeds <folder>\n");
@@ -360,7 +386,7 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program", "/d64", "/g64", "/crt",
-                            "/tap", "/program_tape", "/image_entries", "/folder_listing", "/cardlist"})
+                            "/tap", "/program_tape", "/image_entries", "/folder_listing", "/cardlist", "/netplay"})
         mkdir((root + sub).c_str(), 0755);
     bool ok = writeSnapshots(root + "/state");
     ok = writeDriveSeeds(root + "/state") && ok;
@@ -386,6 +412,7 @@ int main(int argc, char** argv) {
     ok = writeImageSeeds(root) && ok;
     ok = writeText(root + "/cardlist/cards.txt",
                    "Device0.Port=0x220\nDevice0.SIDVer=6581\nDevice1.Port=544\r\nDevice1.SIDVer=8580\r\n") && ok;
+    ok = writeNetplaySeeds(root + "/netplay") && ok;
     if (!ok) std::fprintf(stderr, "fuzz-seeds: could not write every seed into %s\n", root.c_str());
     return ok ? 0 : 1;
 }
