@@ -18,36 +18,38 @@ mkdir "$work/a" "$work/b" "$work/c"
 cp "$work/a/game.prg" "$work/b/game.prg"
 port=$((20000 + $$ % 20000))
 
-"$tool" --roms "$roms" --file "$work/a/game.prg" --host $port --players 2 --seed 1 --script \
-    --dump "$work/host.dump" > "$work/host.out" 2>&1 &
-host=$!
-sleep 1
-"$tool" --roms "$roms" --file "$work/b/game.prg" --join $port --seed 99 \
-    --dump "$work/join.dump" > "$work/join.out" 2>&1
-joined=$?
-wait $host
-hosted=$?
-cat "$work/host.out" "$work/join.out"
+# play NAME HOST_FILE JOIN_FILE [HOST_OPTION...]: a host and a joiner on the
+# next port; their outputs in NAME-host.out and NAME-join.out, their exit
+# codes in $hosted and $joined.
+play() {
+    name=$1 hostFile=$2 joinFile=$3
+    shift 3
+    port=$((port + 1))
+    "$tool" --roms "$roms" --file "$hostFile" --host $port --players 2 --seed 1 --dump "$work/$name-host.dump" \
+        "$@" > "$work/$name-host.out" 2>&1 &
+    host=$!
+    sleep 1
+    "$tool" --roms "$roms" --file "$joinFile" --join $port --seed 99 --dump "$work/$name-join.dump" \
+        $frames > "$work/$name-join.out" 2>&1
+    joined=$?
+    wait $host
+    hosted=$?
+    cat "$work/$name-host.out" "$work/$name-join.out"
+}
+
+frames=""
+play same "$work/a/game.prg" "$work/b/game.prg" --script
 [ $hosted -eq 0 ] && [ $joined -eq 0 ] || { echo "FAIL: a player did not play 1000 frames"; exit 1; }
-cmp "$work/host.dump" "$work/join.dump" || { echo "FAIL: the two machines differ after 1000 frames"; exit 1; }
-grep -q "joystick frames: [1-9]" "$work/host.out" || { echo "FAIL: the joystick never reached the game"; exit 1; }
-grep -q "typed: HIA" "$work/host.out" || { echo "FAIL: the typed keys never reached the game"; exit 1; }
+cmp "$work/same-host.dump" "$work/same-join.dump" || { echo "FAIL: the two machines differ after 1000 frames"; exit 1; }
+grep -q "joystick frames: [1-9]" "$work/same-host.out" || { echo "FAIL: the joystick never reached the game"; exit 1; }
+grep -q "typed: HIA" "$work/same-host.out" || { echo "FAIL: the typed keys never reached the game"; exit 1; }
 
 # Same name, other bytes: the byte sum in the game's name differs.
 cp "$work/a/game.prg" "$work/c/game.prg"
 printf 'x' >> "$work/c/game.prg"
-port=$((port + 1))
-"$tool" --roms "$roms" --file "$work/a/game.prg" --host $port --players 2 --join-wait 4000 --frames 50 \
-    --dump "$work/host2.dump" > "$work/host2.out" 2>&1 &
-host=$!
-sleep 1
-"$tool" --roms "$roms" --file "$work/c/game.prg" --join $port --frames 50 \
-    --dump "$work/join2.dump" > "$work/join2.out" 2>&1
-joined=$?
-wait $host
-hosted=$?
-cat "$work/host2.out" "$work/join2.out"
+frames="--frames 50"
+play other "$work/a/game.prg" "$work/c/game.prg" --join-wait 4000 --frames 50
 [ $joined -eq 3 ] && [ $hosted -eq 3 ] || { echo "FAIL: a game started with different files"; exit 1; }
-grep -q "not in the game list" "$work/join2.out" || { echo "FAIL: the joiner was not told why"; exit 1; }
-grep -q "refused the game" "$work/host2.out" || { echo "FAIL: the host was not told"; exit 1; }
+grep -q "not in the game list" "$work/other-join.out" || { echo "FAIL: the joiner was not told why"; exit 1; }
+grep -q "refused the game" "$work/other-host.out" || { echo "FAIL: the host was not told"; exit 1; }
 echo "OK"

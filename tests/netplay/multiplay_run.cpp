@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     rmdir(folder);
 
     for (const std::string& t : texts) std::printf("status: %s\n", t.c_str());
-    std::printf("frames played: %d\njoystick frames: %d\ntyped: %s\n", framesPlayed.load(), joystickFrames.load(),
-                typed.c_str());
+    std::printf("frames played: %d\n", framesPlayed.load());
+    if (framesPlayed.load() > 0) std::printf("joystick frames: %d\ntyped: %s\n", joystickFrames.load(), typed.c_str());
     return framesPlayed.load() == options.frames ? 0 : 3;
 }
