@@ -2,7 +2,8 @@
 # Two players of one game on loopback, each a whole headless session
 # (multiplay-run). The host types keys and moves joystick 2; after 1,000
 # frames both machines' RAM, VIC-II registers, processor registers and
-# pictures must be the same, and the joystick must have reached the game.
+# pictures must be the same, the joystick must have reached the game, and no
+# disk may be written back while it runs.
 # Then a joiner whose file of the same name holds other bytes is refused
 # before any game starts.
 #   lockstep_test.sh MULTIPLAY_RUN [ROM_FOLDER]
@@ -43,6 +44,9 @@ play same "$work/a/game.prg" "$work/b/game.prg" --script
 cmp "$work/same-host.dump" "$work/same-join.dump" || { echo "FAIL: the two machines differ after 1000 frames"; exit 1; }
 grep -q "joystick frames: [1-9]" "$work/same-host.out" || { echo "FAIL: the joystick never reached the game"; exit 1; }
 grep -q "typed: HIA" "$work/same-host.out" || { echo "FAIL: the typed keys never reached the game"; exit 1; }
+# DISKSAVEMODE 2 would write changed disks back every 50 frames: not while a game runs.
+grep -q "disk save mode during the game: 0, after it: 2" "$work/same-host.out" ||
+    { echo "FAIL: disks could be written back during the game"; exit 1; }
 
 # Same name, other bytes: the byte sum in the game's name differs.
 cp "$work/a/game.prg" "$work/c/game.prg"

@@ -24,6 +24,7 @@
 
 #include "host/netplay/lockstep_link.h"
 #include "machine/c64.h"
+#include "shell/configuration.h"
 #include "shell/globals.h"
 #include "shell/host_services.h"
 #include "shell/key_event_queue.h"
@@ -43,6 +44,9 @@ std::mutex textsLock;
 std::vector<std::string> texts;
 std::atomic<int> gameRunning{0}, dialogCalls{0}, framesPlayed{-1}, joystickFrames{0};
 std::string typed;  // the keys the test game took
+// DISKSAVEMODE as the per-frame work sees it during the game and after it
+// (the tool's configuration sets 2: write changed disks back continuously).
+std::atomic<int> saveModeDuring{-1}, saveModeAfter{-1};
 
 void recordText(const char* text) {
     if (!text || !*text) return;
@@ -85,6 +89,7 @@ int answerDialog(const String* games, int count, NetPlayChoice& choice) {
     }
     gameRunning = 0;
     framesPlayed = gMultiPlay->framesPlayed;
+    saveModeAfter = gConfiguration->DISKSAVEMODE;
     joystickFrames = int(gC64->ramCells[0xC000] & 0xFF);
     // The test game keeps the keys it took at $C100, their count at $C001.
     for (uint32_t i = 0; i < (gC64->ramCells[0xC001] & 0xFF); i++) {
@@ -113,6 +118,9 @@ void playScript() {
                           {0x138, 1}, {0x138, 0}, {0x4C, 0}, {0x1E, 1}, {0x1E, 0}, {0x4C, 1}, {0x4C, 0}};
     // Past the autostart's typing, then a key change every 200 ms.
     std::this_thread::sleep_for(std::chrono::seconds(6));
+    // A look from outside while the game runs (a plain int the emulation
+    // thread does not change during the game).
+    if (gameRunning.load()) saveModeDuring = gConfiguration->DISKSAVEMODE;
     for (const Step& s : steps) {
         if (!gameRunning.load()) return;
         if (s.down)
@@ -161,8 +169,9 @@ int main(int argc, char** argv) {
     if (!mkdtemp(folder)) return usage("cannot make a folder");
     const std::string programFolder = std::string(folder) + "/";
     if (FILE* cfg = std::fopen((programFolder + "C64.CFG").c_str(), "w")) {
-        // Joystick 2 on key set 1, for the script.
-        std::fprintf(cfg, "$ROMPATH=%s/\n$SOUNDENABLE=0\n$CONTROLPORT2=1\n$CONTROLPORT2MODE=2\n", options.roms.c_str());
+        // Joystick 2 on key set 1, for the script; disks written back
+        // continuously, which no game may do.
+        std::fprintf(cfg, "$ROMPATH=%s/\n$SOUNDENABLE=0\n$CONTROLPORT2=1\n$CONTROLPORT2MODE=2\n$DISKSAVEMODE=2\n", options.roms.c_str());
         std::fclose(cfg);
     }
     hostServices.statusText = recordText;
@@ -187,5 +196,7 @@ int main(int argc, char** argv) {
     for (const std::string& t : texts) std::printf("status: %s\n", t.c_str());
     std::printf("frames played: %d\n", framesPlayed.load());
     if (framesPlayed.load() > 0) std::printf("joystick frames: %d\ntyped: %s\n", joystickFrames.load(), typed.c_str());
+    if (options.script)
+        std::printf("disk save mode during the game: %d, after it: %d\n", saveModeDuring.load(), saveModeAfter.load());
     return framesPlayed.load() == options.frames ? 0 : 3;
 }

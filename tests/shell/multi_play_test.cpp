@@ -246,3 +246,40 @@ TEST_F(MultiPlayTest, ExchangeSendsAndTakesLittleEndianRecordsInPlayerOrder) {
     play.link = nullptr;
     EXPECT_EQ(play.exchangePlayValues(local, records, 16), 0);
 }
+
+TEST_F(MultiPlayTest, AChangedDiskGoesBackAfterTheGameOnlyOnTheUsersYes) {
+    machine.setDriveCount(1);
+    ASSERT_NE(machine.drive[0], nullptr);
+    const std::string disk = write("game.d64", std::string(174848, '\0'));
+    static int asked = 0, answer = 0;
+    images.links.askYesNo = [](const char*) {
+        asked++;
+        return answer;
+    };
+    struct Case {
+        int userMode, answer, asks, blocked;
+    };
+    const Case cases[] = {
+        {2, 0, 1, 1},  // no: and not by the every-50-frames write-back later either
+        {1, 0, 1, 1},
+        {0, 1, 0, 0},  // the user never writes back: not even asked
+    };
+    for (const Case& c : cases) {
+        asked = 0;
+        answer = c.answer;
+        images.lastD64Name[8] = String(disk.c_str());
+        images.diskWriteBlocked[8] = 0;
+        machine.drive[0]->disk.diskNeedSave = 1;
+        play.savedDiskSaveMode = c.userMode;
+        play.offerDiskWriteBack();
+        EXPECT_EQ(asked, c.asks) << c.userMode;
+        EXPECT_EQ(images.diskWriteBlocked[8], c.blocked) << c.userMode;
+    }
+    // A disk the game did not change is not asked about.
+    asked = 0;
+    machine.drive[0]->disk.diskNeedSave = 0;
+    play.savedDiskSaveMode = 2;
+    play.offerDiskWriteBack();
+    EXPECT_EQ(asked, 0);
+    images.links.askYesNo = nullptr;
+}
