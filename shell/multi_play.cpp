@@ -144,6 +144,8 @@ int MultiPlay::exchangePlayValues(const PlayValues& local, PlayValues* records, 
     std::memcpy(exchangeBuffer, packed, sizeof packed);
     const int count = link->exchange(packed, exchangeBuffer, maxPlayers);
     if (count < 1 || count > maxPlayers) {
+        // A joiner's link fails when the host (player 1) is gone.
+        if (playerNumber != 1) onPlayerDropped(1);
         linkFailed = 1;
         return 0;
     }

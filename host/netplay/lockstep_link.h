@@ -20,7 +20,7 @@ class LockstepLink : public PlayExchange {
 public:
     struct Timeouts {
         int connectMs = 5000;     // a joiner's connect
-        int handshakeMs = 10000;  // each answer of the start's conversation
+        int handshakeMs = 30000;  // each answer of the start's conversation (a joiner may ask its user first)
         int frameMs = 5000;       // the host's wait for a frame's records; a joiner waits twice as long and 2 s more
         int joinWaitMs = 600000;  // the host's wait for its players, a joiner's for the start
     };
