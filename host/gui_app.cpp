@@ -131,6 +131,7 @@ int runProgram(int argc, char** argv) {
     hostServices.statusText = postStatusText;
     hostServices.scrollLockLed = postLed;
     hostServices.messageBox = messageBox;
+    installNetPlay();
     startHostSound();
     // The log also goes to the console, where a user or a script can read it.
     echoStartupLog([](const char* text) {

@@ -35,6 +35,10 @@ char* runFileDialog(const MenuCommand& command);  // g_free the result
 void runAboutBox();
 void runMessageBox(const char* title, const char* text);
 
+// gui_netplay.cpp
+// Fills in the network play services: the dialog, the link, the window's raise.
+void installNetPlay();
+
 // gui_led.cpp
 // Shows the LED state (GINT_TO_POINTER) on Scroll Lock or the "SCRL" pane.
 gboolean showScrollLockLed(gpointer data);

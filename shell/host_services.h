@@ -7,6 +7,10 @@
 #pragma once
 #include "sound/audio_host.h"
 
+struct NetPlayChoice;
+class PlayExchange;
+class String;
+
 struct HostServices {
     // Shows text in the status bar's text pane. Posted: never waits for the
     // window thread.
@@ -23,6 +27,16 @@ struct HostServices {
     AudioHost* audio;
     // Loads the HardSID card library (an empty one when it is not there).
     CardLibrary (*loadCardLibrary)();
+    // Network play: asks whether to host or join, where, and (hosting) how
+    // many players and which of the `count` games; `choice` holds the last
+    // answers on entry. 1 when the user starts, 0 when they close the
+    // dialog. The emulation thread waits for the answer.
+    int (*netPlayDialog)(const String* games, int count, NetPlayChoice& choice) = nullptr;
+    // A new network link for one game (the caller deletes it); none: network
+    // play is not available.
+    PlayExchange* (*newPlayExchange)() = nullptr;
+    // Brings the frame window to the front.
+    void (*raiseWindow)() = nullptr;
 };
 
 // host_services.cpp

@@ -2,7 +2,8 @@
 // a snapshot with every section that exists, two drives' parts, the
 // configuration as the program saves it, a ROM set, command lines, a small
 // program, D64 images through the drive's surface and G64 images taken
-// from it, and CRT cartridges (the Expert one through its own write-back).
+// from it, CRT cartridges (the Expert one through its own write-back) and
+// the network messages of a game's start and frames.
 //   fuzz-seeds <folder>   (creates <folder>/<target>/...)
 #include <sys/stat.h>
 
@@ -17,6 +18,7 @@
 #include "drive/disk/g64_image.h"
 #include "foundation/state_file.h"
 #include "menu/menu_handler.h"
+#include "host/netplay/lockstep_message.h"
 #include "machine/c64.h"
 #include "monitor/mc_monitor.h"
 #include "media/tape/c2n.h"
@@ -369,6 +371,30 @@ bool writeMonitorSeeds(const std::string& folder) {
     return ok;
 }
 
+// A joiner's side of a start and two frames, and the host's answers, as the
+// link writes them.
+bool writeNetplaySeeds(const std::string& folder) {
+    using namespace lockstep;
+    std::string joiner, host;
+    auto add = [](std::string& out, MessageType type, const std::string& payload) {
+        uint8_t bytes[kHeaderSize + kMaxPayload];
+        size_t n = encodeMessage(type, reinterpret_cast<const uint8_t*>(payload.data()), payload.size(), bytes);
+        out.append(reinterpret_cast<const char*>(bytes), n);
+    };
+    add(host, MessageType::Offer, "game.d64,0 (PAL Device:8 CRC:1a2b)");
+    add(joiner, MessageType::Hello, "System mode=0\nSID model=0\nREU=0\n");
+    add(host, MessageType::Start, std::string("\x02\x03", 2));
+    std::string record(kRecordSize, '\xFF');
+    record[0] = 0x1E;
+    for (uint8_t frame = 0; frame < 2; frame++) {
+        add(joiner, MessageType::Frame, std::string(1, char(frame)) + std::string(3, '\0') + record);
+        add(host, MessageType::Left, "\x03");
+        add(host, MessageType::Frames, std::string(1, char(frame)) + std::string(3, '\0') + "\x02" + record + record);
+    }
+    add(joiner, MessageType::Refuse, "The game is not in this player's game list");
+    return writeText(folder + "/joiner.bin", joiner) && writeText(folder + "/host.bin", host);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz-seeds <folder>\n");
@@ -376,7 +402,7 @@ int main(int argc, char** argv) {
     }
     const std::string root = argv[1];
     for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program", "/d64", "/g64", "/crt",
-                            "/tap", "/program_tape", "/image_entries", "/folder_listing", "/cardlist", "/monitor"})
+                            "/tap", "/program_tape", "/image_entries", "/folder_listing", "/cardlist", "/monitor", "/netplay"})
         mkdir((root + sub).c_str(), 0755);
     bool ok = writeSnapshots(root + "/state");
     {
