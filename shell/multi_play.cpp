@@ -38,8 +38,7 @@ void linkNotice(void*, const char* text) {
 int linkAcceptGame(void* context, const char* name, String& settings) {
     MultiPlay& play = *static_cast<MultiPlay*>(context);
     const GameEntry* game = play.findGame(name);
-    if (!game) return 0;
-    play.askBeforeGame(*game);
+    if (!game || !play.askBeforeGame(*game)) return 0;
     settings = play.settingsFor(*game);
     return 1;
 }
@@ -100,8 +99,7 @@ void MultiPlay::start(int dev, const char* folderText, const char* fileName, int
         const GameEntry* chosen = nullptr;
         if (choice.hosting) {
             chosen = findGame(choice.game.c_str());
-            if (!chosen) continue;
-            askBeforeGame(*chosen);
+            if (!chosen || !askBeforeGame(*chosen)) continue;
         }
         std::unique_ptr<PlayExchange> exchange(hostServices.newPlayExchange());
         if (!exchange) break;

@@ -69,7 +69,7 @@ public:
     void runMultiPlayLoop();
     // Before a game: the changed-disk question for its drive. After it: the
     // changed disks may be written back, on the user's yes.
-    void askBeforeGame(const GameEntry& game);
+    int askBeforeGame(const GameEntry& game);
     void offerDiskWriteBack();
 
     std::vector<GameEntry> games;

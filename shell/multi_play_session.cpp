@@ -39,13 +39,15 @@ C1541* driveOfDevice(int device) {
 
 }  // namespace
 
-void MultiPlay::askBeforeGame(const GameEntry& game) {
+int MultiPlay::askBeforeGame(const GameEntry& game) {
     // Asked before the game starts, so no player's answer stalls the others.
+    // A question ended by the quit request keeps the changed disk: no game.
     C1541* drive = driveOfDevice(game.device);
     if (drive && drive->isDiskDirty() && gMenuHandler) {
         gMenuHandler->currentDevice = game.device;
-        gMenuHandler->askSaveChangedDisk();
+        return gMenuHandler->mayReplaceDisk(game.device);
     }
+    return 1;
 }
 
 void MultiPlay::runSession(const GameEntry& game) {

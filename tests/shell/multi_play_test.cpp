@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "menu/menu_handler.h"
 #include "shell/configuration.h"
 #include "shell/globals.h"
+#include "shell/menu_links.h"
 #include "shell/multi_play.h"
 #include "tests/support/temp_folder.h"
 
@@ -24,15 +26,17 @@ namespace {
 struct MultiPlayTest : ::testing::Test {
     TempFolder folder;
     C64 machine{1};
-    MenuHandler menu;
     ImageHandler images{machine};
     Configuration config;
+    std::unique_ptr<MenuHandler> menuObject;  // made once the globals its links read are set
     MultiPlay play;
+    MenuHandler& menu() { return *menuObject; }
     void SetUp() override {
         gC64 = &machine;
-        gMenuHandler = &menu;
         gImageHandler = &images;
         gConfiguration = &config;
+        menuObject = std::make_unique<MenuHandler>(programMenuLinks());
+        gMenuHandler = menuObject.get();
     }
     void TearDown() override {
         gC64 = nullptr;
@@ -46,12 +50,12 @@ struct MultiPlayTest : ::testing::Test {
     }
     std::string folderPath() const { return folder.path + "/"; }
     void listFolder(const std::vector<std::pair<std::string, int>>& entries) {
-        menu.folderList.clear();
+        menu().folderList.clear();
         for (const auto& [name, kind] : entries) {
             auto* e = new FolderEntry;
             e->name = String(name.c_str());
             e->kind = kind;
-            menu.folderList.add(e);
+            menu().folderList.add(e);
         }
     }
     std::vector<std::string> names() const {
@@ -128,10 +132,13 @@ TEST_F(MultiPlayTest, AFolderListsTheGamesOfTheDevice) {
         for (const std::string& f : c.files) expected.push_back(f + ",0 (PAL " + c.tag + " CRC:0078)");
         EXPECT_EQ(names(), expected) << "device " << c.device;
     }
-    // Device -1 reads the menu's folder list anew first (the stand-in menu
-    // keeps an empty one).
+    // Device -1 reads the menu's folder list anew first: the folder's own
+    // files, not the list above, and of them the tape device's kinds.
+    listFolder({{"stale.prg", 2}});
     play.buildGameList(-1, folderPath().c_str(), nullptr, 0);
-    EXPECT_TRUE(play.games.empty());
+    std::vector<std::string> expected;
+    for (const char* f : {"b.prg", "c.p01", "d.t64", "e.tap"}) expected.push_back(f + std::string(",0 (PAL Device:1 CRC:0078)"));
+    EXPECT_EQ(names(), expected);
 }
 
 TEST_F(MultiPlayTest, TheListStopsAtItsSixtyFourKilobytes) {
@@ -143,7 +150,7 @@ TEST_F(MultiPlayTest, TheListStopsAtItsSixtyFourKilobytes) {
     }
     listFolder(entries);
     // The entries know their type: the files need not be there.
-    for (int i = 0; i < menu.folderList.count(); i++) menu.folderList.at(i)->imageType = int(FileType::Prg);
+    for (int i = 0; i < menu().folderList.count(); i++) menu().folderList.at(i)->imageType = int(FileType::Prg);
     play.buildGameList(1, folderPath().c_str(), nullptr, 0);
     size_t bytes = 1;
     for (const GameEntry& g : play.games) bytes += std::strlen(g.name.c_str()) + 1;
