@@ -19,8 +19,11 @@
 #include "tests/support/headless_machine.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_roms.h"
+#include "tests/machine/state/state_records.h"
 
 namespace {
+
+using staterecords::firstDifferentRecord;
 
 constexpr int framesCompared = 500;
 
@@ -66,21 +69,6 @@ Frame runFrame(C64& m) {
     f.sound.resize(size_t(m.sid.getTakeLimit()) + 16);
     f.sound.resize(size_t(m.takeSoundSamples(f.sound.data())));
     return f;
-}
-
-// The tag of the first record whose bytes differ between two state files.
-std::string firstDifferentRecord(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    size_t at = 0;
-    while (at + 32 <= a.size() && at + 32 <= b.size()) {
-        const uint32_t length = uint32_t(a[at + 28]) | uint32_t(a[at + 29]) << 8 | uint32_t(a[at + 30]) << 16 |
-                                uint32_t(a[at + 31]) << 24;
-        const size_t end = at + 32 + length;
-        const std::string tag(reinterpret_cast<const char*>(&a[at]), strnlen(reinterpret_cast<const char*>(&a[at]), 28));
-        if (end > a.size() || end > b.size() || !std::equal(a.begin() + long(at), a.begin() + long(end), b.begin() + long(at)))
-            return tag;
-        at = end;
-    }
-    return a.size() == b.size() ? "nothing" : "the length";
 }
 
 // Runs the original to the end of frame N (counted from the start of the
