@@ -16,6 +16,8 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_roms.h"
 #include "tests/machine/state/state_records.h"
+#include "tests/media/cartridge/crt_builder.h"
+#include "media/cartridge/cartridge.h"
 
 namespace {
 
@@ -362,6 +364,37 @@ TEST(MachineSection, ATapeRecordingInProgressIsFinishedByALoad) {
     const uint32_t length = uint32_t(written[16]) | uint32_t(written[17]) << 8 | uint32_t(written[18]) << 16 |
                             uint32_t(written[19]) << 24;
     EXPECT_EQ(length, written.size() - 20) << "the header's length is not the recording's";
+}
+
+}  // namespace
+
+namespace {
+
+// The cartridge is not part of a snapshot: an attached one stays attached,
+// its memory mode and registers as its reset leaves them, whatever memory
+// mode the file holds.
+TEST(MachineSection, AnAttachedCartridgeStaysThroughALoad) {
+    VRN_REQUIRE_ROMS();
+    Files files;
+    auto plain = bootedMachine(25);
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->mmuBank, ModeOff);
+    crt::File cart(0, 0, 1);
+    cart.chip(0, 0, 0x8000, crt::filled(0x2000, 0xA5));
+    auto m = std::make_unique<C64>(26);
+    ASSERT_EQ(Cartridge::attachCrt(*m, cart.bytes.data(), cart.bytes.size()), 1);
+    Cartridge::setEnabled(*m, 1);
+    ASSERT_TRUE(headless::loadRoms(*m, vrntest::romFolder()));
+    ASSERT_GE(headless::bootToReady(*m), 0);
+    const int32_t cartridgeMode = m->mmuBank;
+    ASSERT_EQ(load(*m, saved(*plain, files), files), 1);
+    EXPECT_EQ(m->cartridge.present, 1);
+    EXPECT_EQ(m->mmuBank, cartridgeMode);
+    uint8_t byte = 0;
+    m->peekMemory(0x8000, 1, &byte, 7);
+    EXPECT_EQ(byte, 0xA5) << "the cartridge's ROM is not at $8000 after the load";
+    for (int f = 0; f < 5; f++) m->runUntil(0);
+    EXPECT_TRUE(headless::screenHasLine(*m, "READY."));
 }
 
 }  // namespace
