@@ -429,6 +429,9 @@ const char* C64::readSection(StateReader& r, SystemMode modeFirst) {
                               cia2.clrPBcy[0], cia2.clrPBcy[1]};
     for (uint32_t slot : slots)
         if (slot != idleSlot && slot < cycle) return "an event lies before the current cycle";
+    // A playing tape's next pulse is due whatever its time reads.
+    if (c2n.isPulseDue() && c2n.tapecy < cycle) return "the tape's next pulse lies before the current cycle";
+    if (s.reuOn && s.reuState != ReuIdle && reu.cy < cycle) return "the REU's transfer lies before the current cycle";
     for (const Cia6526* c : {&cia1, &cia2})
         for (const CiaTimer& t : c->timer) {
             if (t.irqL != idleTimerEvent && t.irqL < cycle) return "a CIA timer lies before the current cycle";
@@ -441,6 +444,14 @@ const char* C64::readSection(StateReader& r, SystemMode modeFirst) {
         return "a VIC-II base is out of range";
     if (vic.vicRaster >= timing.linesFrame || vic.vicRasterCycle >= timing.cyclesFrame)
         return "the raster position is out of range";
+    // The raster line step comes a line after the line's start, or, right
+    // after the frame wrap, in cycle 1 with the last line still counted; a
+    // step anywhere else would never reach the frame's end.
+    const bool inLine = vic.vicRasterCycle == vic.vicRaster * timing.cyclesLine &&
+                        vic.rasterLineCy == vic.vicRasterCycle + timing.cyclesLine;
+    const bool afterWrap =
+        vic.vicRaster == timing.linesFrame - 1 && vic.vicRasterCycle == 0 && vic.rasterLineCy == 1;
+    if (!inLine && !afterWrap) return "the raster line step is out of place";
     if (vic.gfxDmaMode > 7 || vic.gfxDmaRow > 7 || vic.viccharindex > 0x3FF || vic.gfxCharIndex > 0x3FF)
         return "a VIC-II counter is out of range";
     for (uint32_t i : vic.spriteindex)
