@@ -180,6 +180,10 @@ public:
     // the records from the current position to find where its part ends, then
     // searches stop there until the bound is lifted.
     uint64_t tell();
+    // Reading continues at position (one tell gave); a search bound stays.
+    void seek(uint64_t position) { seekTo(position); }
+    // The file's size in bytes (0 when none is open).
+    uint64_t size() const { return fileSize; }
     // The record at *at: its tag (up to 28 characters) and *at moved past
     // it; 0 when no whole record starts there before the bound. The reading
     // position does not move.

@@ -10,6 +10,7 @@
 // cable, cartridge, REU), not by testing flags inside the handlers.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "drive/c1541.h"
 #include "machine/breakpoints.h"
@@ -180,6 +181,14 @@ public:
     void copyVicView(uint32_t* out, uint32_t address, uint32_t count);
     const uint32_t* vicViewPointer(uint32_t address, uint32_t count);
 
+    // --- machine_state.cpp: the "C64" state section ---
+    int saveState(StateWriter& writer);
+    // 1 when the whole section was valid and is now the machine's state; 0
+    // (stateLoadFault says why) with the machine untouched otherwise. The
+    // section is read and checked in a staging machine first.
+    int loadState(StateReader& reader);
+    const char* stateLoadFault = nullptr;
+
     // --- components (construction order) ---
     SerialBus serialBus;
     ParallelCable parallelCable;
@@ -268,6 +277,11 @@ private:
     // system_mode.cpp
     void reset(bool hard);
     void fillResetPattern();
+    // machine_state.cpp
+    // Hard-resets the machine and reads the section into it; null when every
+    // value was in range, else why not (the machine then half-loaded).
+    const char* readSection(StateReader& reader, SystemMode modeFirst);
+    std::unique_ptr<C64> staging;       // the machine a load is checked in
     // c64.cpp
     void installDriveHandlers();
     void installHandlerTables();

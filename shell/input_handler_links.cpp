@@ -22,47 +22,6 @@
 #include "video/display.h"
 #include "video/text_screen.h"
 
-namespace {
-
-// The machine's "C64" section. A machine that cannot write or read it yet
-// makes no snapshot at all: a file without it would overwrite a good one and
-// load as nothing, while the message said "saved".
-template <class M>
-constexpr bool machineHasState = requires(M& m, StateWriter& w, StateReader& r) {
-    m.saveState(w);
-    m.loadState(r);
-};
-// 1 for a call that reports nothing, else what it reports.
-template <class Call>
-int succeeded(Call call) {
-    if constexpr (std::is_void_v<decltype(call())>) {
-        call();
-        return 1;
-    } else {
-        return call() ? 1 : 0;
-    }
-}
-template <class M>
-int machineSave(M& machine, StateWriter& writer) {
-    if constexpr (machineHasState<M>) {
-        return succeeded([&] { return machine.saveState(writer); });
-    } else {
-        (void)machine, (void)writer;
-        return 0;
-    }
-}
-template <class M>
-int machineLoad(M& machine, StateReader& reader) {
-    if constexpr (machineHasState<M>) {
-        return succeeded([&] { return machine.loadState(reader); });
-    } else {
-        (void)machine, (void)reader;
-        return 0;
-    }
-}
-
-}  // namespace
-
 // Reads the 4,096-byte character set: the program folder first, then the
 // ROM set's folder; zeros (blank glyphs) when neither has it.
 uint8_t* loadFont() {
@@ -197,26 +156,8 @@ public:
     int insertDiskImage(int device, int forward) override {
         return forward ? gMenuHandler->insertNextDiskImage(device) : gMenuHandler->insertPreviousDiskImage(device);
     }
-    int saveSnapshot(const char* path) override {
-        if (!machineHasState<C64>)
-            return 0;
-        StateWriter writer{String(path)};
-        int ok = writer.isOpen();
-        ok = machineSave(*gC64, writer) && ok;
-        saveImageHandlerState(writer);
-        gMenuHandler->saveMenuState(writer);
-        return writer.close() && ok;
-    }
-    int loadSnapshot(const char* path) override {
-        StateReader reader{String(path), startupLogSink()};
-        if (!reader.isOpen())
-            return 0;
-        if (!machineLoad(*gC64, reader))
-            return 0;
-        loadImageHandlerState(reader);
-        gMenuHandler->loadMenuState(reader);
-        return 1;
-    }
+    int saveSnapshot(const char* path) override { return saveSnapshotFile(String(path)); }
+    int loadSnapshot(const char* path) override { return loadSnapshotFile(String(path)); }
     int askSnapshotName(String& path) override {
         const String folder = gMenuHandler->stateFolder;
         const String proposed = firstFreeFileName(folder, "freeze%d.c64", 1);

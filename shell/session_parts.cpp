@@ -4,6 +4,7 @@
 #include "foundation/state_file.h"
 #include "machine/c64.h"
 #include "media/cartridge/cartridge.h"
+#include "menu/menu_handler.h"
 #include "shell/configuration.h"
 #include "shell/globals.h"
 #include "shell/host_services.h"
@@ -30,23 +31,29 @@
 #define VRN_HAVE_AVI 1
 #endif
 
-namespace {
-// Member calls that only some stages of the machine offer.
-template <class M>
-void machineSave(M& machine, StateWriter& writer) {
-    if constexpr (requires { machine.saveState(writer); }) machine.saveState(writer);
+int saveSnapshotFile(const String& path) {
+    StateWriter writer(path);
+    const int opened = writer.isOpen();
+    gC64->saveState(writer);
+    saveImageHandlerState(writer);
+    if (gMenuHandler) gMenuHandler->saveMenuState(writer);
+    return writer.close() && opened;
 }
-template <class M>
-void machineLoad(M& machine, StateReader& reader) {
-    if constexpr (requires { machine.loadState(reader); }) machine.loadState(reader);
-}
-}  // namespace
 
-void saveMachineState(StateWriter& writer) {
-    if (gC64) machineSave(*gC64, writer);
-}
-void loadMachineState(StateReader& reader) {
-    if (gC64) machineLoad(*gC64, reader);
+int loadSnapshotFile(const String& path) {
+    StateReader reader(path, startupLogSink());
+    if (!gC64->loadState(reader)) {
+        const String why = String("Snapshot not loaded: ") + String(gC64->stateLoadFault ? gC64->stateLoadFault : "");
+        appendStartupLog((why + String("\n")).c_str());
+        setStatusText(why.c_str());
+        return 0;
+    }
+    // The later sections only after the machine's own.
+    loadImageHandlerState(reader);
+    if (gMenuHandler) gMenuHandler->loadMenuState(reader);
+    if (gC64->cartridge.present && gC64->cartridge.enabled)
+        setStatusText("Snapshot loaded; the cartridge is not part of it and was reset");
+    return 1;
 }
 
 void createSoundOutput(Configuration& config) {

@@ -62,6 +62,9 @@ void autostartProgram(const SessionFiles& files);
 void advanceMediaFrame();
 void saveImageHandlerState(StateWriter& writer);
 void loadImageHandlerState(StateReader& reader);
-// The machine's "C64" section, when the machine has it.
-void saveMachineState(StateWriter& writer);
-void loadMachineState(StateReader& reader);
+// A whole snapshot: the machine's section, then the image handler's and the
+// menu's. 1 when the whole file was written (a failed save keeps the old file).
+int saveSnapshotFile(const String& path);
+// 1 when the machine's section loaded, the later sections after it; 0 with
+// the machine untouched and the reason in the status bar and the log.
+int loadSnapshotFile(const String& path);

@@ -217,10 +217,7 @@ void EmulatorSession::reconfigure() {
         if (files.programBrowseFolder.length()) gMenuHandler->programFolder = files.programBrowseFolder;
     }
     if (files.snapshotFile.length()) {
-        StateReader reader(files.snapshotFile, startupLogSink());
-        loadMachineState(reader);
-        loadImageHandlerState(reader);
-        gMenuHandler->loadMenuState(reader);
+        loadSnapshotFile(files.snapshotFile);
         if (files.snapshotBrowseFolder.length()) gMenuHandler->stateFolder = files.snapshotBrowseFolder;
     }
     frameTick = FrameTimer::frameTick();
@@ -248,15 +245,7 @@ void EmulatorSession::saveProgram(const SessionFiles& files) {
 void EmulatorSession::saveSnapshot(const SessionFiles& files) {
     if (!files.snapshotFile.length()) return;
     messageBox("Freeze saving");
-    int ok;
-    {
-        StateWriter writer(files.snapshotFile);
-        ok = writer.isOpen();
-        saveMachineState(writer);
-        saveImageHandlerState(writer);
-        gMenuHandler->saveMenuState(writer);
-        ok = writer.close() && ok;
-    }
+    const int ok = saveSnapshotFile(files.snapshotFile);
     messageBox(ok ? "Freeze saved" : "Freeze save FAILED");
     shortDelay();
     if (files.snapshotBrowseFolder.length()) gMenuHandler->stateFolder = files.snapshotBrowseFolder;

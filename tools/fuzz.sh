@@ -10,7 +10,7 @@
 #       the target finds a fault, with the input saved and its path printed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-targets_all=(state config romset command_line program g64 d64 crt tap program_tape image_entries folder_listing cardlist monitor netplay)
+targets_all=(state snapshot config romset command_line program g64 d64 crt tap program_tape image_entries folder_listing cardlist monitor netplay)
 
 run_target() {  # bin_dir target libFuzzer-options...
     local bin=$1 target=$2

@@ -6,8 +6,8 @@
 // refused (the half-track keeps the length it had), a track record gives as
 // many bytes as the half-track's length and no more, sectors and byte times always follow
 // the zone table, a half-track or head state that does not exist is refused
-// and the head's position stays inside its track. headFraction restarts at
-// 0; the D64 error bytes are not part of it and stay as they were.
+// and the head's position stays inside its track. headFraction (optional:
+// older files restart it at 0) is kept below one cycle; the D64 error bytes are not part of it and stay as they were.
 #include <algorithm>
 
 #include "drive/disk/disk_head.h"
@@ -58,6 +58,7 @@ void DiskHead::saveState(StateWriter& w) {
     w.writeUInt("trackIndex", trackIndex);
     w.writeUInt("trackLen", trackLen);
     for (const WordField& f : headFields) w.writeUInt(f.tag, this->*f.field);
+    w.writeInt("headFraction", headFraction);
 }
 
 void DiskHead::loadState(StateReader& r) {
@@ -92,6 +93,8 @@ void DiskHead::loadState(StateReader& r) {
     headWriteData &= 0xFF;
     diskChangeCount = std::min(diskChangeCount, diskChangeStartCount);
     headFraction = 0;
+    r.readInt("headFraction", &headFraction, 0);
+    if (headFraction < 0 || headFraction >= 32768) headFraction = 0;   // below one cycle
     trackBuffer = tracks[track];
     trackLen = tracksLen[track];
     headCycles = tracksCyclesData[track];

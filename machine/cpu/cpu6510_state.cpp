@@ -23,6 +23,10 @@ const WordField WordFields[] = {
     {"addr", &CPU6510::writeAddress},
     {"cyleft", &CPU6510::parkedCountdown},
     {"lastReadData", &CPU6510::lastReadData},
+    // Optional: a file without them loads with nothing deferred and the IRQ
+    // line let go long before.
+    {"interruptDeferred", &CPU6510::interruptDeferred},
+    {"irqReleasedAt", &CPU6510::irqReleasedAt},
 };
 
 }  // namespace
@@ -70,8 +74,10 @@ int CPU6510::loadState(StateReader& r) {
     r.readUChar("Y", &registers.Y);
     r.readUChar("SP", &registers.SP);
     r.readUChar("SR", &registers.SR);
+    interruptDeferred = 0;
+    irqReleasedAt = longAgo;
     for (const WordField& f : WordFields)
         r.readUInt(f.tag, &(this->*f.field));
-    irqReleasedAt = longAgo;     // not kept: a line let go long before
+    interruptDeferred &= 1;
     return 1;
 }

@@ -1,6 +1,8 @@
 // The SID's part of a snapshot: the section "SID" inside "C64". Version 2
-// is written; versions 1 and 2 are read. The filter state, the sample ring
-// and the settings are not kept: after a load the filter restarts cleared.
+// is written; versions 1 and 2 are read. The filter's three integrators, the
+// sample period's fraction and the tape click are optional records (a file
+// without them restarts them cleared); the sample ring and the settings are
+// not kept. Cutoff and resonance follow the loaded registers.
 #include "foundation/state_file.h"
 #include "sound/sid/sid.h"
 
@@ -42,6 +44,11 @@ int SID::saveState(StateWriter& w) {
     w.writeUInt("nextSampleCycles", uint32_t(nextSampleCycles));
     w.writeUIntArray("heldWave", heldWave, 3);
     w.writeUIntArray("heldWaveAge", heldWaveAge, 3);
+    const int32_t integrators[3] = {vhp, vbp, vlp};
+    w.writeIntArray("filterIntegrators", integrators, 3);
+    w.writeUInt("fractionSum", fractionSum);
+    w.writeInt("longPeriodPending", longPeriodPending);
+    w.writeInt("tapeNoise", tapeNoise);
     return 1;
 }
 
@@ -164,5 +171,23 @@ int SID::loadState(StateReader& r) {
         filtMode = 0;
     filterRoutine = filterEnabled ? FilterRoutineTable[filtMode] : FilterRoutineTable[0];
     volumeTable = volumeTables[regs[24] & 15];
+    if (filterEnabled) {
+        setCutoff(int((regs[22] << 3) | (regs[21] & 7)));
+        invQ = FilterResonanceTable[regs[23] >> 4];
+    }
+    // The integrators wrap as the filter runs, so any value is safe.
+    int32_t integrators[3] = {0, 0, 0};
+    r.readIntArray("filterIntegrators", integrators, 3);
+    vhp = integrators[0];
+    vbp = integrators[1];
+    vlp = integrators[2];
+    uint32_t sum = 0;
+    r.readUInt("fractionSum", &sum);
+    fractionSum = uint16_t(sum & 0x7FFF);
+    int32_t pending = 0, click = 0;
+    r.readInt("longPeriodPending", &pending, 0);
+    longPeriodPending = pending ? 1 : 0;
+    r.readInt("tapeNoise", &click, 0);
+    tapeNoise = click ? 0x10 : 0;
     return 1;
 }

@@ -110,6 +110,37 @@ std::vector<uint8_t> smallRecordsOnly(const std::vector<uint8_t>& bytes, uint32_
     return out;
 }
 
+// Whole snapshots as the program writes them: the machine's section and the
+// image handler's. One of a running machine with two drives, the REU and a
+// tape playing; the same without the records longer than 4 KB; one of a
+// plain machine. The exactness tests' snapshots need the ROMs, which the
+// build does not have; these hold the same sections.
+bool writeWholeSnapshots(const std::string& folder) {
+    bool ok = true;
+    for (int busy : {1, 0}) {
+        auto m = runningMachine();
+        if (busy) {
+            m->setDriveCount(2);
+            m->reuSetSize(2);
+            m->reuSetEnabled(1);
+            std::vector<uint8_t> pulses(4000);
+            for (size_t k = 0; k < pulses.size(); k++) pulses[k] = uint8_t(0x30 + 0x12 * (k % 3));
+            m->c2n.insertTap(pulses.data(), int(pulses.size()), 1);
+            for (int i = 0; i < 3; i++) m->runUntil(0);
+        }
+        ImageHandler images(*m);
+        const std::string path = folder + (busy ? "/busy.c64" : "/plain.c64");
+        {
+            StateWriter w(String(path.c_str()));
+            m->saveState(w);
+            images.saveState(w);
+            ok = w.close() == 1 && ok;
+        }
+        if (busy) ok = writeBytes(folder + "/busy_small.c64", smallRecordsOnly(readBytes(path), 4096)) && ok;
+    }
+    return ok;
+}
+
 // Drives 8 and 9 of a machine that has run a few frames: drive 8 runs a
 // loop in its RAM that spins the disk and reads it with the head, drive 9
 // has two extra memory areas and the parallel cable. Two files: the two
@@ -401,8 +432,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string root = argv[1];
-    for (const char* sub : {"", "/state", "/config", "/romset", "/command_line", "/program", "/d64", "/g64", "/crt",
-                            "/tap", "/program_tape", "/image_entries", "/folder_listing", "/cardlist", "/monitor", "/netplay"})
+    for (const char* sub : {"", "/state", "/snapshot", "/config", "/romset", "/command_line", "/program", "/d64", "/g64",
+                            "/crt", "/tap", "/program_tape", "/image_entries", "/folder_listing", "/cardlist", "/monitor",
+                            "/netplay"})
         mkdir((root + sub).c_str(), 0755);
     bool ok = writeSnapshots(root + "/state");
     {
@@ -415,6 +447,7 @@ int main(int argc, char** argv) {
         ok = w.close() && ok;
     }
     ok = writeDriveSeeds(root + "/state") && ok;
+    ok = writeWholeSnapshots(root + "/snapshot") && ok;
 
     Configuration cfg;
     cfg.programFolder = String((root + "/config/").c_str());

@@ -8,7 +8,7 @@
 //                [--tape FILE.tap] [--tape-record FILE.tap]
 //                [--autostart FILE[,index]]
 //                [--system pal|ntsc|ntsc-old] [--sid 6581|8580] [--reu KB]
-//                [--cfg FILE] [--help]
+//                [--cfg FILE] [--save-state FILE] [--load-state FILE] [--help]
 //
 // --seed fixes the machine's random start state from the power-on reset on
 // (else it follows the clock). --cfg takes the machine's settings from a
@@ -37,6 +37,9 @@
 // its per-frame work every frame; loading is served by the KERNAL traps
 // unless --true-drive is given (a disk then goes into drive 8 and loads
 // through the drive).
+// --load-state starts from a snapshot instead of the boot to READY (a
+// refused one exits with 125); --save-state writes one when the run ends,
+// before the screen dump and the screenshot, so a run can be split in two.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +51,7 @@
 #include "drive/c1541.h"
 #include "drive/disk/g64_image.h"
 #include "foundation/path_names.h"
+#include "foundation/state_file.h"
 #include "media/tape/tap_file.h"
 #include "media/image_handler.h"
 #include "shell/configuration.h"
@@ -76,7 +80,9 @@ int usage(const char* why) {
                  "  --system pal|ntsc|ntsc-old, --sid 6581|8580, --reu KB (0 off, 128 to 16384)\n"
                  "  --cfg FILE           machine settings from a C64.CFG (the options above win)\n"
                  "  --cycles N           the run ends after the instruction that reaches cycle N\n"
-                 "                       since power-on (exit 124)\n",
+                 "                       since power-on (exit 124)\n"
+                 "  --load-state FILE    start from a snapshot instead of the boot to READY\n"
+                 "  --save-state FILE    write a snapshot when the run ends\n",
                  why);
     return exitUsage;
 }
@@ -235,6 +241,7 @@ bool parseChoice(const std::string& option, const char* v, MachineChoice& choice
 
 int main(int argc, char** argv) {
     std::string roms, prg, screen, shot, diskPath, saveDiskPath, typed, cartPath, tapePath, tapeRecordPath, autostart;
+    std::string loadStatePath, saveStatePath;
     std::vector<std::string> untilTexts;
     uint64_t exitAddress = 0xD7FF;
     uint64_t limit = 985248ull * 600;          // ten minutes of PAL time
@@ -274,6 +281,10 @@ int main(int argc, char** argv) {
             tapePath = v;
         } else if (a == "--tape-record" && v) {
             tapeRecordPath = v;
+        } else if (a == "--load-state" && v) {
+            loadStatePath = v;
+        } else if (a == "--save-state" && v) {
+            saveStatePath = v;
         } else if (a == "--autostart" && v) {
             autostart = v;
         } else if (a == "--type" && v) {
@@ -408,6 +419,24 @@ int main(int argc, char** argv) {
             images->autostartProgram(file, index == 9999 ? 0 : index, device, fast, 1);
     }
 
+    // The snapshot's load is the last reset.
+    if (!loadStatePath.empty()) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(loadStatePath, error)) {
+            std::fprintf(stderr, "headless-run: snapshot %s is not a plain file\n", loadStatePath.c_str());
+            return exitUsage;
+        }
+        StateReader reader{String(loadStatePath.c_str())};
+        if (!m->loadState(reader)) {
+            std::fprintf(stderr, "headless-run: cannot load snapshot %s: %s\n", loadStatePath.c_str(),
+                         m->stateLoadFault ? m->stateLoadFault : "");
+            return exitUsage;
+        }
+        if (images) {
+            images->loadState(reader);
+            images->afterSnapshotLoad();
+        }
+    }
     // The tape after the last reset, which would eject it.
     if (!tapePath.empty()) m->c2n.insertTap(tapePulses.data(), int(tapePulses.size()), tapeVersion);
     // The recording goes to a temporary file beside the target that
@@ -439,7 +468,7 @@ int main(int argc, char** argv) {
             return true;
         };
         // Boot: frames until READY. (a write to the address ends the run too).
-        bool ready = false;
+        bool ready = !loadStatePath.empty();
         while (!ready && result < 0 && cycles < limit) {
             runFrame();
             ready = headless::screenHasLine(*m, "READY.");
@@ -463,6 +492,15 @@ int main(int argc, char** argv) {
         if (result < 0 && screenDone()) result = 0;
     }
     const unsigned framesRun = unsigned(m->frameCounter - 1), endCycle = unsigned(m->cycle);
+    if (!saveStatePath.empty()) {
+        StateWriter writer{String(saveStatePath.c_str())};
+        m->saveState(writer);
+        if (images) images->saveState(writer);
+        if (!writer.close()) {
+            std::fprintf(stderr, "headless-run: cannot write snapshot %s\n", saveStatePath.c_str());
+            if (result <= 0) result = exitUsage;
+        }
+    }
     if (!screen.empty() && !dumpScreen(*m, screen))
         std::fprintf(stderr, "headless-run: cannot write %s\n", screen.c_str());
     if (!shot.empty() && !screenshot(*m, shot))

@@ -103,9 +103,13 @@ int ScreenRecord::saveState(StateWriter& w) {
         w.writeGfxSaveData(indexed("memGfxSaveData", i), half[i].changeLog, changeLogEntries);
     for (int i = 0; i < 2; i++)
         w.writeSpriteSaveData(indexed("memSpriteSaveData", i), half[i].spriteChanges, spriteItems);
-    // The section keeps the 200-row record; a frame's rows beyond it are not saved.
+    // The classic 200-row record, then the rest of the rows.
     for (int i = 0; i < 2; i++)
         w.writeUIntArray(indexed("memVicCharDmaData", i), half[i].rowData, savedRows * rowValues);
+    // (a full FLI fetches 201); optional, so older files still load.
+    for (int i = 0; i < 2; i++)
+        w.writeUIntArray(indexed("memVicCharDmaDataTail", i), half[i].rowData + savedRows * rowValues,
+                         (charRows - savedRows) * rowValues);
     for (int i = 0; i < 2; i++) w.writeUIntArray(indexed("gfxDmaDataMem", i), half[i].gfxData, gfxValues);
     for (int i = 0; i < 2; i++)
         w.writeUIntArray(indexed("spriteDmaDataMem", i), half[i].spriteData, spriteWords);
@@ -176,6 +180,9 @@ int ScreenRecord::loadState(StateReader& r) {
         r.readSpriteSaveData(indexed("memSpriteSaveData", i), half[i].spriteChanges, spriteItems);
     for (int i = 0; i < 2; i++)
         r.readUIntArray(indexed("memVicCharDmaData", i), half[i].rowData, savedRows * rowValues);
+    for (int i = 0; i < 2; i++)
+        r.readUIntArray(indexed("memVicCharDmaDataTail", i), half[i].rowData + savedRows * rowValues,
+                        (charRows - savedRows) * rowValues);
     for (int i = 0; i < 2; i++) r.readUIntArray(indexed("gfxDmaDataMem", i), half[i].gfxData, gfxValues);
     for (int i = 0; i < 2; i++)
         r.readUIntArray(indexed("spriteDmaDataMem", i), half[i].spriteData, spriteWords);

@@ -257,7 +257,7 @@ TEST(DriveState, RecordsInTheirOrderAndSizes) {
     for (int h = 0; h < 84; h++) expected.emplace_back("tracks" + std::to_string(h), d.disk.tracksLen[h]);
     add({"trackIndex", "trackLen", "headEnable", "headWrite", "headState", "headShift", "headCycles",
          "headWriteData", "headOnes", "headProtect", "motorEnable", "id1", "id2", "diskChangeCount",
-         "diskInserted", "diskNeedSave", "inactiveTimer"}, 4);
+         "diskInserted", "diskNeedSave", "headFraction", "inactiveTimer"}, 4);
     add({"c64busoutList", "c64busoutListCy"}, 16384);
     add({"c64busoutListIndex1", "c64busoutListIndex2"}, 4);
     add({"serialChanges"}, 192);

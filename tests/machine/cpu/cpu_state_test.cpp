@@ -129,6 +129,7 @@ TEST(CpuState, SectionRecordsInOrder) {
         {"PC", 2}, {"A", 1}, {"X", 1}, {"Y", 1}, {"SP", 1}, {"SR", 1},
         {"exception", 4}, {"mode", 4}, {"irq", 4}, {"nmi", 4}, {"irqenable", 4},
         {"nmienable", 4}, {"reg", 4}, {"addr", 4}, {"cyleft", 4}, {"lastReadData", 4},
+        {"interruptDeferred", 4}, {"irqReleasedAt", 4},
     };
     std::vector<size_t> payloadAt;
     size_t pos = 0;

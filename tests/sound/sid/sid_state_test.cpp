@@ -16,7 +16,7 @@ void playChord(SID& sid) {
     setVoice(sid, 1, 0x2F13, 0x41, 0x09, 0x80, 0x600);
     setVoice(sid, 2, 0x0E18, 0x81, 0x00, 0xF0);
     sid.writeRegister(22, 0x60);
-    sid.writeRegister(23, 0xF0);                    // resonance, nothing routed
+    sid.writeRegister(23, 0xF1);                    // resonance, voice 1 through the filter
     sid.writeRegister(24, 0x1F);
 }
 
@@ -55,7 +55,7 @@ String stateFile(const TempFolder& folder, const char* name) {
 }
 } // namespace
 
-TEST(SidState, SaveAndLoadContinueTheSameChipWithTheFilterCleared) {
+TEST(SidState, SaveAndLoadContinueTheSameChipWithItsFilter) {
     TempFolder folder;
     SID original;
     playChord(original);
@@ -72,18 +72,20 @@ TEST(SidState, SaveAndLoadContinueTheSameChipWithTheFilterCleared) {
     StateReader r(stateFile(folder, "s.c64"));
     ASSERT_EQ(loaded.loadState(r), 1);
     expectSameChip(original, loaded);
-    EXPECT_EQ(loaded.cutoff, 0);
-    EXPECT_EQ(loaded.vlp, 0);
-    EXPECT_EQ(loaded.vbp, 0);
-    EXPECT_EQ(loaded.vhp, 0);
-    EXPECT_EQ(loaded.invQ, SID::FilterResonanceTable[0]);
+    // The filter's integrators and the cutoff and resonance its registers
+    // give come back, and so does the sample clock's fraction.
+    EXPECT_EQ(loaded.cutoff, original.cutoff);
+    EXPECT_EQ(loaded.w0, original.w0);
+    EXPECT_EQ(loaded.vlp, original.vlp);
+    EXPECT_EQ(loaded.vbp, original.vbp);
+    EXPECT_EQ(loaded.vhp, original.vhp);
+    EXPECT_EQ(loaded.invQ, original.invQ);
+    EXPECT_EQ(loaded.fractionSum, original.fractionSum);
     std::vector<int16_t> buffer(4000);
     EXPECT_EQ(loaded.takeSamples(buffer.data()), 0);
 
-    // Nothing is routed through the filter, so both continue sample for
-    // sample (the sample clock's fraction is not part of a snapshot).
+    // Both continue sample for sample.
     original.takeSamples(buffer.data());
-    loaded.fractionSum = original.fractionSum;
     EXPECT_EQ(run(original, 50000), run(loaded, 50000));
     expectSameChip(original, loaded);
 }
@@ -102,7 +104,8 @@ TEST(SidState, SectionRecordsInOrder) {
                           "enveRelease", "enveMode", "enveOut", "waveFreq", "wavePulse", "waveForm",
                           "cycle", "regs", "noiseCounter", "noiseSeed", "noiseData", "outMode",
                           "filtMode", "lastWriteData", "lastWriteCycle", "nextSampleCycles",
-                          "heldWave", "heldWaveAge"};
+                          "heldWave", "heldWaveAge", "filterIntegrators", "fractionSum",
+                          "longPeriodPending", "tapeNoise"};
     size_t pos = 0;
     int records = 0;
     for (const char* tag : tags) {
@@ -116,7 +119,7 @@ TEST(SidState, SectionRecordsInOrder) {
         records++;
     }
     EXPECT_EQ(pos, bytes.size());
-    EXPECT_EQ(records, 28);
+    EXPECT_EQ(records, 32);
 }
 
 TEST(SidState, VersionOneReleasesEveryEnvelope) {

@@ -124,6 +124,7 @@ TEST(ScreenState, SectionRecordsInOrder) {
         "screenCycle", "screenPixel", "cyclesFrame", "cyclesLine", "linesFrame", "pixelsLine", "nextIndex",
         "activeIndex", "mos6566VICcopy[0]", "mos6566VICcopy[1]", "memGfxSaveData[0]", "memGfxSaveData[1]",
         "memSpriteSaveData[0]", "memSpriteSaveData[1]", "memVicCharDmaData[0]", "memVicCharDmaData[1]",
+        "memVicCharDmaDataTail[0]", "memVicCharDmaDataTail[1]",
         "gfxDmaDataMem[0]", "gfxDmaDataMem[1]", "spriteDmaDataMem[0]", "spriteDmaDataMem[1]",
         "memSpriteActiveSave[0]", "memSpriteActiveSave[1]", "spriteSaveIndexcopy[0]",
         "spriteSaveIndexcopy[1]", "saveVicMiddleBorder"};
