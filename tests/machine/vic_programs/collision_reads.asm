@@ -20,7 +20,7 @@ loop    lda $d01e
         lda $d01f
         lda $d019
         sta $d019
-        ; a delay of 3 to 31 cycles, one more each time round
+        ; a delay one cycle longer each time round, 29 in turn
         ldx step
         inx
         cpx #29
@@ -28,23 +28,12 @@ loop    lda $d01e
         ldx #0
 +       stx step
         txa
-        eor #$ff
-        sec
-        adc #<(slide+slideLength)
-        sta jump
-        lda #>(slide+slideLength)
-        sbc #0
-        sta jump+1
-        jmp (jump)
-slide   .fill slideLength, $c9
-        .byte $c5, $ea
+        jsr slideDelay
         dec count
         bne loop
         dey
         bne loop
         jmp done
 
-slideLength = 30
 step    .byte 0
 count   .byte 0
-jump    .word 0

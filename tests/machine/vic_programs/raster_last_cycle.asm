@@ -7,8 +7,6 @@ keepScreen = 0
         .include "common.asm"
         .include "setup.asm"
 
-slideLength = 40
-
 main    ldy #0
 pass    lda #98
         jsr waitLine
@@ -20,31 +18,23 @@ pass    lda #98
         sta $d019
         lda #99
         jsr waitLine
-        ; one line and a bit, then the slide's delay
-        ldx #10
--       dex
-        bne -
+        ; a line and a bit: 0-7 cycles more in each eighth of the passes
+        tya
+        lsr a
+        lsr a
+        lsr a
+        lsr a
+        lsr a
+        jsr slideDelay
         tya
         and #31
-        eor #$ff
-        sec
-        adc #<(slide+slideLength)
-        sta jump
-        lda #>(slide+slideLength)
-        sbc #0
-        sta jump+1
+        jsr slideDelay
         ldx params+$21
         lda params+$22
-        jmp (jump)
-slide   .fill slideLength, $c9
-        .byte $c5, $ea
         sta $d000,x
         lda #103
         jsr waitLine
         lda $d019
         iny
-        cpy #96
         bne pass
         jmp done
-
-jump    .word 0

@@ -7,6 +7,7 @@
 ;   +$17      $D011                           +$18  $D016
 ;   +$20-     the program's own parameters
 ; Sprite n shows block $80 + n ($2000 + 64 n); the test writes their data.
+; Sprites 0 and 1 have colours 2 and 5.
 params = $c200
 
 setupScene
@@ -44,6 +45,10 @@ setupScene
         sta $d01b
         lda #0
         sta $d017
+        lda #2              ; sprite colours: 2 and 5
+        sta $d027
+        lda #5
+        sta $d028
         lda params+$18
         sta $d016
         lda params+$17
@@ -67,3 +72,21 @@ waitLine
 -       cmp $d012
         bne -
         rts
+
+; Waits A + 40 cycles (A 0-39) by a jump into a slide of CMP #$C9 bytes,
+; one cycle more for each byte entered earlier.
+slideLength = 40
+slideDelay
+        eor #$ff
+        sec
+        adc #<(slide+slideLength)
+        sta jump
+        lda #>(slide+slideLength)
+        sbc #0
+        sta jump+1
+        jmp (jump)
+slide   .fill slideLength, $c9
+        .byte $c5, $ea
+        rts
+
+jump    .word 0

@@ -6,8 +6,6 @@ keepScreen = 0
         .include "common.asm"
         .include "setup.asm"
 
-slideLength = 40
-
 main    jsr setupScene
         ldy #0
 pass    lda #100
@@ -19,22 +17,13 @@ pass    lda #100
         lda $d01e
         lda #109
         jsr waitLine
-        ldx #6
+        ldx #4
 -       dex
         bne -
         tya
         and #31
-        eor #$ff
-        sec
-        adc #<(slide+slideLength)
-        sta jump
-        lda #>(slide+slideLength)
-        sbc #0
-        sta jump+1
+        jsr slideDelay
         lda params+$21
-        jmp (jump)
-slide   .fill slideLength, $c9
-        .byte $c5, $ea
         sta $d002
         lda #111            ; the line may have begun already
 -       cmp $d012
@@ -44,5 +33,3 @@ slide   .fill slideLength, $c9
         cpy #96
         bne pass
         jmp done
-
-jump    .word 0

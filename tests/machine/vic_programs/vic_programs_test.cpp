@@ -66,6 +66,12 @@ struct Scene {
     std::vector<uint8_t> extra;  // params + $20 on
 };
 
+// A rendered frame: the frame count it was recorded in, and its lines.
+struct Frame {
+    uint64_t frame;
+    std::vector<std::vector<PixelByte>> lines;
+};
+
 struct Measurement {
     std::vector<Access> log;
     uint32_t cyclesFrame = 19656, cyclesLine = 63;
@@ -74,7 +80,8 @@ struct Measurement {
 // Boots a machine powered on with the seed, runs the program in the scene
 // and returns the logged accesses; false (with a failure) when it could
 // not run to its end.
-bool measure(const std::string& name, const Scene& s, uint32_t seed, Measurement& out) {
+bool measure(const std::string& name, const Scene& s, uint32_t seed, Measurement& out,
+             std::vector<Frame>* pictures = nullptr) {
     std::vector<uint8_t> prg;
     if (!headless::readFileBytes(std::string(VRN_VIC_PROGRAMS) + "/" + name + ".prg", prg)) {
         ADD_FAILURE() << name << ".prg was not built";
@@ -114,8 +121,29 @@ bool measure(const std::string& name, const Scene& s, uint32_t seed, Measurement
     logRegister<0x19>(*m);
     logRegister<0x1E>(*m);
     logRegister<0x1F>(*m);
+    logRegister<0x20>(*m);
+    logRegister<0x21>(*m);
     uint64_t cycles = 0;
-    const int result = headless::runUntilWrite(*m, watch, 985248ull * 20, cycles);
+    int result = -1;
+    if (pictures) {
+        // One frame rendered first: from then on each frame's recording is
+        // handed to the renderer at its end.
+        for (uint32_t l = 0; l < m->linesFrame; l++) m->renderScreenLine();
+        for (int f = 0; f < 1000 && !watch.hit(); f++) {
+            const uint64_t frame = m->frameCounter;
+            m->runUntil(0);
+            if (m->frameCounter == frame) continue;
+            Frame picture{frame, {}};
+            for (uint32_t l = 0; l < m->linesFrame; l++) {
+                const PixelByte* p = m->renderScreenLine();
+                picture.lines.emplace_back(p, p + m->screenRecord.pixelsLine);
+            }
+            pictures->push_back(std::move(picture));
+        }
+        if (watch.hit()) result = 0;
+    } else {
+        result = headless::runUntilWrite(*m, watch, 985248ull * 20, cycles);
+    }
     accessLog = nullptr;
     EXPECT_EQ(result, 0) << name << " did not finish (seed " << seed << ")";
     return result == 0;
@@ -128,6 +156,13 @@ bool measure(const std::string& name, const Scene& s, uint32_t seed, Measurement
         if (!headless::readFileBytes(std::string(VRN_VIC_PROGRAMS) + "/collision_reads.prg", probe)) \
             GTEST_SKIP() << "64tass was not found: the programs were not built";                   \
     } while (0)
+
+// The first read of reg after access i (the log's size when none).
+size_t nextRead(const std::vector<Access>& log, size_t i, uint32_t reg) {
+    size_t j = i + 1;
+    while (j < log.size() && !(log[j].reg == reg && !log[j].write)) j++;
+    return j;
+}
 
 // Line pixel of a sprite x (the chip's x counter as the line's pixels count).
 int32_t linePixel(uint32_t x) { return x < 400 ? int32_t(x) + 104 : int32_t(x) - 400; }
@@ -277,8 +312,7 @@ TEST_P(VicRasterCompare, AWriteInTheLastCycleMissesTheNextLinesComparison) {
         for (size_t i = 0; i < run.log.size(); i++) {
             const Access& w = run.log[i];
             if (!w.write || w.reg != k.reg || w.value != k.value || w.raster < 99 || w.raster > 101) continue;
-            size_t j = i + 1;
-            while (j < run.log.size() && !(run.log[j].reg == 0x19 && !run.log[j].write)) j++;
+            const size_t j = nextRead(run.log, i, 0x19);
             ASSERT_LT(j, run.log.size());
             const bool latched = run.log[j].value & 1;
             ASSERT_EQ(w.raster == 99, false) << "write in line 99 cycle " << w.lineCycle;
@@ -342,8 +376,7 @@ TEST_P(VicSpriteXWrite, NewXCountsFromTheNextCyclesPixels) {
         for (size_t i = 0; i < run.log.size(); i++) {
             const Access& w = run.log[i];
             if (!w.write || w.reg != 0x02 || w.raster != 110) continue;
-            size_t j = i + 1;
-            while (j < run.log.size() && !(run.log[j].reg == 0x1E && !run.log[j].write)) j++;
+            const size_t j = nextRead(run.log, i, 0x1E);
             ASSERT_LT(j, run.log.size());
             ASSERT_EQ(run.log[j].raster, 111u);
             ASSERT_LT(run.log[j].lineCycle, uint32_t(linePixel(k.x0) / 8)) << "read after the next meeting";
@@ -371,5 +404,112 @@ INSTANTIATE_TEST_SUITE_P(
         // start at the new one.
         XWriteCase{"alreadyShownStartsNoMore", 200, 40, 200, -1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- pictures: colours and a sprite x written at known cycles ----
+
+struct ColourCase {
+    const char* name;
+    uint32_t reg, d011;
+    int firstPixel, endPixel;  // the pixels of each line that show the register
+};
+
+class VicColourPicture : public ::testing::TestWithParam<ColourCase> {};
+
+// A colour written in line cycle n shows from line pixel 8n + 1 on.
+TEST_P(VicColourPicture, EachPixelShowsTheColourWrittenBeforeIt) {
+    VRN_REQUIRE_PROGRAMS();
+    const ColourCase& k = GetParam();
+    Scene s;
+    s.enable = 0;
+    s.d011 = k.d011;
+    s.extra = {uint8_t(k.reg)};
+    for (uint32_t seed : Seeds) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Measurement run;
+        std::vector<Frame> pictures;
+        if (!measure("colour_writes", s, seed, run, &pictures)) return;
+        struct Write {
+            uint64_t frame;
+            uint32_t line, pixel, colour;
+        };
+        std::vector<Write> writes;
+        for (const Access& a : run.log)
+            if (a.write && a.reg == k.reg && a.raster >= 60 && a.raster < 102)
+                writes.push_back({a.t / run.cyclesFrame, a.raster, 8 * a.lineCycle + 1, a.value & 15});
+        ASSERT_GE(writes.size(), 100u);
+        std::map<uint32_t, int> cycles;  // line cycles the writes came in
+        int checkedLines = 0, mismatches = 0;
+        for (const Frame& f : pictures) {
+            for (uint32_t line = 61; line < 100; line++) {
+                const Write* last = nullptr;
+                size_t next = 0;
+                while (next < writes.size() && (writes[next].frame < f.frame ||
+                                                (writes[next].frame == f.frame && writes[next].line < line)))
+                    last = &writes[next++];
+                if (!last || last->frame != f.frame) continue;
+                checkedLines++;
+                for (int x = k.firstPixel; x < k.endPixel; x++) {
+                    while (next < writes.size() && writes[next].frame == f.frame && writes[next].line == line &&
+                           int(writes[next].pixel) <= x) {
+                        cycles[(writes[next].pixel - 1) / 8]++;
+                        last = &writes[next++];
+                    }
+                    const uint32_t got = f.lines[line][size_t(x)] & 15;
+                    if (got != last->colour && mismatches++ < 8)
+                        ADD_FAILURE() << "frame " << f.frame << " line " << line << " pixel " << x << ": colour "
+                                      << got << ", expected " << last->colour;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GE(checkedLines, 100);
+        EXPECT_GE(cycles.size(), 20u) << "the writes came in too few line cycles";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, VicColourPicture,
+    ::testing::Values(ColourCase{"border", 0x20, 0x0B, 0, 504},          // screen off: all border
+                      ColourCase{"background", 0x21, 0x1B, 128, 448}),  // the display window
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Sprite 1 (colour 5) over plain background while sprite 0 is empty: moved
+// from pixel 354 to 304 in line 110, it shows at 304 when 8(c + 1) <= 304,
+// at 354 when that was passed already, and nowhere in between.
+TEST(VicSpriteXPicture, TheSpriteShowsWhereTheRuleStartsIt) {
+    VRN_REQUIRE_PROGRAMS();
+    Scene s;
+    s.x0 = 200;
+    s.x1 = 250;
+    s.data0 = 0;
+    s.data1 = 0xFFFFFF;
+    s.extra = {250, 200};
+    for (uint32_t seed : Seeds) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Measurement run;
+        std::vector<Frame> pictures;
+        if (!measure("sprite_x_write", s, seed, run, &pictures)) return;
+        std::map<uint64_t, uint32_t> writeCycle;  // frame -> line cycle of the write in line 110
+        for (const Access& a : run.log)
+            if (a.write && a.reg == 0x02 && a.raster == 110) writeCycle[a.t / run.cyclesFrame] = a.lineCycle;
+        int seen[3] = {};
+        for (const Frame& f : pictures) {
+            auto w = writeCycle.find(f.frame);
+            if (w == writeCycle.end()) continue;
+            const int32_t from = int32_t(8 * (w->second + 1));
+            const int32_t start = from <= 304 ? 304 : from > 354 ? 354 : -1;
+            seen[start == 304 ? 0 : start == 354 ? 1 : 2]++;
+            const std::vector<PixelByte>& line = f.lines[110];
+            for (int32_t x = 128; x < 448; x++) {
+                const bool sprite = start >= 0 && x >= start && x < start + 24;
+                ASSERT_EQ(line[size_t(x)], sprite ? (5 | 0x20) : (6 | 0x10))
+                    << "frame " << f.frame << ", x written in cycle " << w->second << ", pixel " << x;
+            }
+        }
+        EXPECT_GT(seen[0], 0);
+        EXPECT_GT(seen[1], 0);
+        EXPECT_GT(seen[2], 0);
+    }
+}
 
 }  // namespace
