@@ -18,23 +18,45 @@ constexpr int32_t fetchSlot[8] = {456, 472, 488, 0, 16, 32, 48, 64};
 
 constexpr uint32_t multicolourPair(uint32_t v) { return ((v >> 1) & 0x55) | (v & 0xAA); }
 
-// A line's pixels, pixel p at bit p & 63 of word p >> 6 (one spare word).
-using PixelRow = uint64_t[VicII::collisionGroups / 8 + 1];
+// Pixel rows are kept with the first pixel at bit 0: a graphics byte's
+// pixels (bit 7 first) reversed, and each of them doubled for x expansion.
+struct PixelTables {
+    uint8_t reversed[256];
+    uint16_t doubled[256];
+};
 
-// Sets count pixels of pattern (pixel i at bit i) from pixel at on.
-void place(PixelRow& row, int32_t at, uint64_t pattern, int count) {
-    if (count < 64) pattern &= (uint64_t(1) << count) - 1;
-    const int w = at >> 6, off = at & 63;
-    row[w] |= pattern << off;
-    if (off && w + 1 < int(sizeof(PixelRow) / 8)) row[w + 1] |= pattern >> (64 - off);
+constexpr PixelTables makePixelTables() {
+    PixelTables t{};
+    for (int v = 0; v < 256; v++) {
+        uint32_t r = 0, d = 0;
+        for (int i = 0; i < 8; i++) {
+            if (v & (1 << i)) {
+                r |= 0x80u >> i;
+                d |= 3u << (2 * i);
+            }
+        }
+        t.reversed[v] = uint8_t(r);
+        t.doubled[v] = uint16_t(d);
+    }
+    return t;
 }
 
-// The 8 pixels of a graphics byte, the first (bit 7) at bit 0.
-uint64_t pixelsOfByte(uint32_t g) {
-    uint64_t out = 0;
-    for (int i = 0; i < 8; i++)
-        if (g & (0x80u >> i)) out |= uint64_t(1) << i;
-    return out;
+constexpr PixelTables pixelTables = makePixelTables();
+
+// Marks in groups (bit n) every 8-pixel group holding a set bit of hits,
+// whose bit 0 is line pixel at; the marks found go into kinds as kind.
+void markGroups(uint8_t* groups, uint64_t hits, int32_t at, uint8_t bit, int first, int end, uint32_t& kinds,
+                uint32_t kind) {
+    while (hits) {
+        const int b = __builtin_ctzll(hits);
+        const int g = (at + b) >> 3;
+        if (g >= first && g < end) {
+            groups[g] |= bit;
+            kinds |= kind;
+        }
+        const int next = ((g + 1) << 3) - at;  // first bit of the next group
+        hits = next >= 64 ? 0 : hits & (~uint64_t(0) << next);
+    }
 }
 
 }  // namespace
@@ -47,16 +69,16 @@ uint64_t VicII::spritePattern(int n, uint32_t w, int32_t start, int& count) {
     if (T - 24 < start && start <= T) w |= 0xFFFF00u >> (T - start);
     if (T < start && start < T + 16) w |= (0xFFFF00u << (start - T)) & 0xFFFFFF;
     if ((regs[VicSpriteMulticolor] >> n) & 1) w |= ((w >> 1) & 0x555555) | ((w << 1) & 0xAAAAAA);
-    const int expanded = (regs[VicSpriteExpandX] >> n) & 1;
-    uint64_t out = 0;
-    for (int i = 0; i < 24; i++) {
-        if (!(w & (0x800000u >> i))) continue;
-        if (expanded) out |= uint64_t(3) << (2 * i);
-        else out |= uint64_t(1) << i;
+    const PixelTables& t = pixelTables;
+    const uint32_t r0 = t.reversed[w >> 16], r1 = t.reversed[(w >> 8) & 0xFF], r2 = t.reversed[w & 0xFF];
+    if ((regs[VicSpriteExpandX] >> n) & 1) {
+        count = 48;
+        spriteLen[n] = 48;
+        return uint64_t(t.doubled[r0]) | uint64_t(t.doubled[r1]) << 16 | uint64_t(t.doubled[r2]) << 32;
     }
-    count = expanded ? 48 : 24;
-    spriteLen[n] = count;
-    return out;
+    count = 24;
+    spriteLen[n] = 24;
+    return r0 | r1 << 8 | r2 << 16;
 }
 
 // The foreground byte of column c as the collision logic sees it: the
@@ -77,6 +99,23 @@ uint32_t VicII::foregroundByte(int32_t column) {
     }
 }
 
+// The foreground pixels of the count pixels from line pixel at, first at bit 0.
+uint64_t VicII::foregroundPixels(int32_t at, int count) {
+    const int32_t origin = 128 + vicGfxScrollOffset;
+    const int32_t firstColumn = std::max(0, (at - origin) >> 3);
+    const int32_t lastColumn = std::min(39, (at + count - 1 - origin) >> 3);
+    uint64_t out = 0;
+    for (int32_t c = firstColumn; c <= lastColumn; c++) {
+        const uint32_t g = foregroundByte(c);
+        if (!g) continue;
+        const uint64_t bits = pixelTables.reversed[g];
+        const int32_t offset = origin + 8 * c - at;
+        if (offset >= 64) continue;
+        out |= offset >= 0 ? bits << offset : bits >> -offset;
+    }
+    return count < 64 ? out & ((uint64_t(1) << count) - 1) : out;
+}
+
 void VicII::planCollisions(int32_t fromPixel) {
     const uint32_t mask = collisionMask();
     const int groups = int(c64.cyclesLine);
@@ -92,7 +131,9 @@ void VicII::planCollisions(int32_t fromPixel) {
     const int32_t linePixels = groups * 8;
     const int32_t from = firstGroup * 8;
     const uint32_t* data = &record().half[recordingHalf].spriteData[spriteDmaDataLine];
-    PixelRow rows[8] = {};
+    uint64_t pattern[8] = {};
+    int32_t end[8] = {};
+    const int foreground = vicgfxenable && from < 128 + 320 + 8;
     for (int n = 0; n < 8; n++) {
         const uint32_t b = 1u << n;
         if (!(mask & b)) continue;
@@ -110,42 +151,29 @@ void VicII::planCollisions(int32_t fromPixel) {
         }
         if (!(spriteValid & b)) continue;
         int count = 0;
-        const uint64_t pattern = spritePattern(n, data[n], spriteStart[n], count);
-        const int32_t start = spriteStart[n];
-        const int32_t visible = std::min(count, linePixels - start);
-        if (visible <= 0) continue;
-        place(rows[n], start, pattern, std::min(visible, 32));
-        if (visible > 32) place(rows[n], start + 32, pattern >> 32, visible - 32);
-    }
-
-    PixelRow foreground = {};
-    const uint32_t lastCellPixel = 128 + 40 * 8 + 7;
-    if (vicgfxenable && uint32_t(from) <= lastCellPixel) {
-        for (int c = 0; c < 40; c++) {
-            const int32_t at = 128 + 8 * c + vicGfxScrollOffset;
-            if (at + 8 <= from) continue;
-            const uint32_t g = foregroundByte(c);
-            if (g) place(foreground, at, pixelsOfByte(g), 8);
+        pattern[n] = spritePattern(n, data[n], spriteStart[n], count);
+        end[n] = std::min(spriteStart[n] + count, linePixels);
+        if (end[n] <= from || !pattern[n]) {
+            pattern[n] = 0;
+            continue;
         }
-    }
-
-    for (int w = firstGroup >> 3; w * 8 < groups; w++) {
-        uint64_t any = 0, several = 0;
-        for (int n = 0; n < 8; n++) {
-            several |= any & rows[n][w];
-            any |= rows[n][w];
+        // A collision already in its register, with its latch raised,
+        // changes nothing; a read that clears the register lays the rest of
+        // the line out again.
+        if (foreground && (!backgroundCollisionRaised || !(regs[VicBackgroundCollision] & b))) {
+            const uint64_t hits = pattern[n] & foregroundPixels(spriteStart[n], count);
+            markGroups(collideBackground, hits, spriteStart[n], uint8_t(b), firstGroup, groups, collisionKinds, 2);
         }
-        if (!any) continue;
-        for (int n = 0; n < 8; n++) {
-            const uint64_t withSprite = rows[n][w] & several;
-            const uint64_t withForeground = rows[n][w] & foreground[w];
-            if (!(withSprite | withForeground)) continue;
-            for (int k = 0; k < 8; k++) {
-                const int g = w * 8 + k;
-                if (g < firstGroup || g >= groups) continue;
-                if ((withSprite >> (8 * k)) & 0xFF) collideSprites[g] |= uint8_t(1u << n);
-                if ((withForeground >> (8 * k)) & 0xFF) collideBackground[g] |= uint8_t(1u << n);
-            }
+        // Against every lower sprite whose pixels meet this one's.
+        for (int m = 0; m < n; m++) {
+            if (!pattern[m]) continue;
+            const uint32_t pair = b | (1u << m);
+            if (spriteCollisionRaised && (regs[VicSpriteCollision] & pair) == pair) continue;
+            const int32_t at = std::max(spriteStart[n], spriteStart[m]);
+            if (at >= std::min(end[n], end[m])) continue;
+            const uint64_t hits = (pattern[n] >> (at - spriteStart[n])) & (pattern[m] >> (at - spriteStart[m]));
+            if (!hits) continue;
+            markGroups(collideSprites, hits, at, uint8_t(pair), firstGroup, groups, collisionKinds, 1);
         }
     }
     scheduleCollisions();
@@ -162,13 +190,19 @@ void VicII::replanCollisions(uint32_t now) {
     planCollisions(int32_t(now - vicRasterCycle + 1) * 8);
 }
 
+// The event is needed only where a collision raises its latch bit (the
+// first since its register was read); reads catch up with the rest.
 void VicII::scheduleCollisions() {
     const int groups = int(c64.cyclesLine);
+    const uint8_t sprites = spriteCollisionRaised || !(collisionKinds & 1) ? 0 : 0xFF;
+    const uint8_t background = backgroundCollisionRaised || !(collisionKinds & 2) ? 0 : 0xFF;
     uint32_t at = idle;
-    for (int g = int(collisionNextGroup); g < groups; g++) {
-        if (collideSprites[g] | collideBackground[g]) {
-            at = vicRasterCycle + uint32_t(g) + 1;
-            break;
+    if (sprites | background) {
+        for (int g = int(collisionNextGroup); g < groups; g++) {
+            if ((collideSprites[g] & sprites) | (collideBackground[g] & background)) {
+                at = vicRasterCycle + uint32_t(g) + 1;
+                break;
+            }
         }
     }
     collisionCy = at;
@@ -201,20 +235,29 @@ void VicII::applyCollisionsBefore(uint32_t lineCycle, uint32_t now) {
 }
 
 void VicII::catchUpCollisions(uint32_t now) {
-    if (collisionCy <= now) {
-        applyCollisionsBefore(now - vicRasterCycle, now);
-        scheduleCollisions();
-    }
+    if (!collisionsPlanned) return;
+    applyCollisionsBefore(now - vicRasterCycle, now);
+    if (collisionCy <= now) scheduleCollisions();
+}
+
+// After a read cleared a collision register (its latch may be raised again):
+// the event found anew, and the processor's countdown to the next event.
+void VicII::collisionRegisterRead(uint32_t now) {
+    if (!collisionsPlanned) return;
+    planCollisions(int32_t(now - vicRasterCycle) * 8);
+    c64.nextEvent();
+    c64.cpu.parkedCountdown = c64.eventcy - now;
 }
 
 void VicII::finishLineCollisions(uint32_t now) {
-    if (collisionCy == idle) return;
+    if (!collisionsPlanned) return;
     applyCollisionsBefore(collisionGroups, now);
     collisionCy = idle;
 }
 
 void VicII::startLineCollisions() {
     collisionNextGroup = 0;
+    collisionKinds = 0;
     spriteValid = 0;
     planCollisions(0);
 }

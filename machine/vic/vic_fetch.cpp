@@ -99,7 +99,12 @@ void VicII::renderGraphicsColumns(int32_t upTo) {
     if (upTo <= start) return;
     gfxLineFetched = 1;
     uint32_t* out = &record().half[recordingHalf].gfxData[gfxDmaDataLine];
-    for (int32_t col = start; col < upTo; col++) out[col] = graphicsByte(col);
+    const uint32_t mode = gfxDmaMode & 7;
+    const uint32_t* codes = currentRow();
+    for (int32_t col = start; col < upTo; col++) {
+        const uint32_t i = uint32_t(col - skipped);
+        out[col] = viewByte(gAccessAddress(mode, codes[i], gfxCharIndex + i));
+    }
 }
 
 void VicII::recordColumnsBefore(uint32_t now) {

@@ -75,6 +75,7 @@ void VicII::reset() {
     for (int g = 0; g < collisionGroups; g++) collideSprites[g] = collideBackground[g] = 0;
     collisionNextGroup = 0;
     collisionsPlanned = 0;
+    collisionKinds = 0;
     collisionCy = idle;
 
     recordingHalf = 0;

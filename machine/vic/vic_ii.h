@@ -122,6 +122,7 @@ public:
     void applyCollisionsBefore(uint32_t lineCycle, uint32_t now);
     // Before a read at cycle now of $D019, $D01E or $D01F.
     void catchUpCollisions(uint32_t now);
+    void collisionRegisterRead(uint32_t now);
     // At a line step: the ending line's remaining groups, then the new line.
     void finishLineCollisions(uint32_t now);
     void startLineCollisions();
@@ -133,6 +134,7 @@ public:
     uint32_t collisionMask() const;
     uint64_t spritePattern(int n, uint32_t word, int32_t start, int& count);
     uint32_t foregroundByte(int32_t column);
+    uint64_t foregroundPixels(int32_t at, int count);
 
     // ---- vic_fetch.cpp ----
     void charDma(uint32_t s);
@@ -217,6 +219,7 @@ public:
     uint8_t collideBackground[collisionGroups] = {};
     uint32_t collisionNextGroup = 0;  // first group not yet applied
     uint32_t collisionsPlanned = 0;   // the arrays may hold something
+    uint32_t collisionKinds = 0;      // marked in the line: 1 sprite-sprite, 2 background
     // The collision raised its latch bit since its register was last read:
     // sprite-background, bit 1 ("spriteirq2trg"); sprite-sprite, bit 2 ("spriteirq4trg").
     int32_t backgroundCollisionRaised = 0;

@@ -26,18 +26,14 @@ uint32_t VicII::readRegister(uint32_t reg) {
         catchUpCollisions(readCycle());
         return (r[VicInterruptLatch] | 0x70) & 0xFF;
     case VicInterruptEnable: return (r[VicInterruptEnable] | 0xF0) & 0xFF;
-    case VicSpriteCollision: {
-        catchUpCollisions(readCycle());
-        const uint32_t v = r[VicSpriteCollision] & 0xFF;
-        regs[VicSpriteCollision] = 0;
-        spriteCollisionRaised = 0;
-        return v;
-    }
+    case VicSpriteCollision:
     case VicBackgroundCollision: {
-        catchUpCollisions(readCycle());
-        const uint32_t v = r[VicBackgroundCollision] & 0xFF;
-        regs[VicBackgroundCollision] = 0;
-        backgroundCollisionRaised = 0;
+        const uint32_t now = readCycle();
+        catchUpCollisions(now);
+        const uint32_t v = r[reg] & 0xFF;
+        regs[reg] = 0;
+        (reg == VicSpriteCollision ? spriteCollisionRaised : backgroundCollisionRaised) = 0;
+        collisionRegisterRead(now);
         return v;
     }
     default:
@@ -116,7 +112,8 @@ void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
     }
 
     if ((old ^ v) & 0x60) {
-        recordColumnsBefore(now);
+        // With BMM cleared the g-access of the next cycle still reads the bitmap.
+        recordColumnsBefore((old & 0x20) && !(v & 0x20) ? now + 1 : now);
         setGfxMode(((regs[VicControl2] & 0x10) + (v & 0x60)) >> 4);
         logChange(now, changeModeBits, v & 0x60);
         if ((old ^ v) & 0x40) {

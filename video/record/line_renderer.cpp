@@ -1,7 +1,8 @@
 // The line renderer: turns the active half of the screen record into one
 // raster line of PixelBytes at a time. It replays the change log at the cycle
-// of each change and the sprite change lists at the pixel of each change; it
-// computes no collisions (the VIC-II does).
+// of each change (a colour shows from the cycle's second pixel, display mode
+// bits from the middle of the cell shown then) and the sprite change lists at
+// the pixel of each change; it computes no collisions (the VIC-II does).
 //
 // A line is walked cycle by cycle: cycles 0-15 and 56 to the end are border or
 // background, cycles 16-55 the 40 character cells, each painted at
@@ -294,11 +295,41 @@ void ScreenRecord::drawPartialCell(int count, int pixel) {
     for (int i = 0; i < count; i++) screen[pixel + i] = cell[8 - count + i];
 }
 
+// A mode written in cycle lc shows from pixel 8 lc + 4 (ECM or BMM set,
+// MCM either way) or 8 lc + 6 (ECM or BMM cleared), decoding the bytes
+// already fetched in the new mode. MCM cleared mid-cell: pixel 5 repeats
+// pixel 4; MCM set mid-cell: the rest of a multicolour cell shows pair 00.
+void ScreenRecord::switchModeInCell(int lc, uint32_t from, uint32_t to) {
+    if (!painting || lc < 16 || lc > 56 || screenBorder || screenMiddleBorder) return;
+    const int setsBit = (to & ~from & 6) || ((to ^ from) & 1);
+    const int first = lc * 8 + (setsBit ? 4 : 6);
+    const int scroll = int(screenScrollX & 7);
+    const Half& h = half[activeIndex];
+    for (int x = first; x < lc * 8 + 8; x++) {
+        const int rel = x - 128 - scroll;
+        if (rel < 0 || rel >= 320) continue;
+        const int c = rel >> 3, i = rel & 7;
+        uint32_t v = 0, k = 0, g = screenIdleGfx & 0xFF;
+        if (screenGfxEnable) {
+            v = h.rowData[screenDmaChars + uint32_t(c)] & 0xFF;
+            k = h.rowData[screenDmaColors + uint32_t(c)] & 15;
+            g = h.gfxData[screenGfxDmaData + uint32_t(c)] & 0xFF;
+        }
+        uint8_t cell[8];
+        cellPixels(cell, to, screenGfxEnable, v, k, g, screenBackColor);
+        PixelByte p = cell[i];
+        if (i == 5 && (from & 1) && !(to & 1)) p = cell[4];
+        const int multicolourCell = screenGfxEnable && ((to & 3) == 3 || ((to & 3) == 1 && k >= 8));
+        if (i >= 4 && !(from & 1) && (to & 1) && multicolourCell) p = low(screenBackColor[0]);
+        screen[x] = p;
+    }
+}
+
 // ---- one line ----
 
 // Paints what cycle lc of the line shows with the settings now in force;
 // changed says that changes were applied at the start of this cycle.
-void ScreenRecord::paintCycle(int lc, int changed) {
+[[gnu::always_inline]] inline void ScreenRecord::paintCycle(int lc, int changed) {
     const int px = lc * 8;
     const int scroll = int(screenScrollX & 7);
     if (lc < 16) {
@@ -396,12 +427,19 @@ void ScreenRecord::drawLine(int paint) {
         }
         const uint32_t before[5] = {screenBorderColor, screenBackColor[0], screenBackColor[1],
                                     screenBackColor[2], screenBackColor[3]};
+        const uint32_t modeBefore = screenGfxMode & 7;
         replayVicChanges(t);
+        // Mode bits written in this cycle (pending for the next one) already
+        // change the second half of the cell shown now.
+        uint32_t modeAfter = modeBefore;
+        if (screenGfxModeCycle == t + 1) modeAfter = (modeAfter & 1) | ((screenGfxModeData >> 4) & 6);
+        if (screenMultiScrollCycle == t + 1) modeAfter = (modeAfter & 6) | ((screenMultiScrollData >> 4) & 1);
         const int recoloured = before[0] != screenBorderColor || before[1] != screenBackColor[0] ||
                                before[2] != screenBackColor[1] || before[3] != screenBackColor[2] ||
                                before[4] != screenBackColor[3];
         if (recoloured && painting) paintCycleAfterColourChange(lc, 1, before);
         else paintCycle(lc, 1);
+        if (modeAfter != modeBefore) switchModeInCell(lc, modeBefore, modeAfter);
     }
 
     const Half& h = half[activeIndex];

@@ -38,6 +38,12 @@ struct Scene {
         logAt = rec->appendChange(0, logAt, cycle, kind, value);
         rec->closeChangeLog(0, logAt);
     }
+    // The window open with these mode registers at the frame start.
+    void openDisplay(uint32_t d011, uint32_t d016) {
+        reg(0x11, d011);
+        reg(0x16, d016);
+        openDisplay();
+    }
     void openDisplay() {
         log(lineCycle(0x33), changeVerticalBorder, 0);
         log(lineCycle(0x33), changeIdleToDisplay);
@@ -80,9 +86,7 @@ class RenderModes : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(RenderModes, CellsFollowTheDocumentedColourRules) {
     const ModeCase& m = GetParam();
     Scene s;
-    s.reg(0x11, m.d011);
-    s.reg(0x16, m.d016);
-    s.openDisplay();
+    s.openDisplay(m.d011, m.d016);
     for (int c = 0; c < 40; c++) {
         s.cell(c, (c * 37 + 11) & 0xFF, (c * 5 + 3) & 15);
         s.graphics(displayLine, c, (c * 73 + 0x5A) & 0xFF);
@@ -206,6 +210,58 @@ TEST(Renderer, ScrollShiftsCellsAndFillsTheGapWithBackground) {
     EXPECT_EQ(line[132], 6 | 0x10);
     EXPECT_EQ(line[139], 1);
 }
+
+// A mode written in line cycle n (scroll 0: the cell shown in cycle n is
+// painted from pixel 8n) changes that cell from its pixel 4 (a bit set, or
+// MCM either way) or pixel 6 (ECM or BMM cleared), decoding its byte in the
+// new mode; the next cells are in the new mode throughout.
+struct ModeSwitch {
+    const char* name;
+    uint32_t kind, value;        // the log entry
+    uint32_t d011, d016;         // at the frame start
+    int oldMode, newMode, from;  // from: first pixel of the cell in the new mode
+    int mcmClearedRepeat;        // MCM cleared: pixel 5 repeats pixel 4
+    int mcmSetBlank;             // MCM set: the rest of the cell shows pair 00
+};
+
+class RendererModeSwitch : public ::testing::TestWithParam<ModeSwitch> {};
+
+TEST_P(RendererModeSwitch, SecondHalfOfTheCellShowsTheNewMode) {
+    const ModeSwitch& k = GetParam();
+    Scene s;
+    s.openDisplay(k.d011, k.d016);
+    const uint32_t v = 0xC5, colour = 13, g = 0xB6;  // 1011 0110
+    for (int c = 0; c < 40; c++) {
+        s.cell(c, v, colour);
+        s.graphics(displayLine, c, g);
+    }
+    const int cycle = 30, cell = cycle - 16;  // cell 14, pixels 240-247
+    s.log(lineCycle(displayLine) + cycle, k.kind, k.value);
+    const std::vector<PixelByte> line = s.render(displayLine);
+    const int bg[4] = {6, 1, 2, 3};
+    for (int c = cell - 1; c <= cell + 1; c++) {
+        for (int i = 0; i < 8; i++) {
+            const int mode = c < cell || (c == cell && i < k.from) ? k.oldMode : k.newMode;
+            int bit = i;
+            if (c == cell && k.mcmClearedRepeat && i == 5) bit = 4;
+            Expect e = documented(mode, v, colour, g, bit, bg);
+            if (c == cell && k.mcmSetBlank && i >= k.from) e = {bg[0], 1};
+            const PixelByte p = line[size_t(128 + 8 * c + i)];
+            EXPECT_EQ(p & 15, e.colour) << "cell " << c << " pixel " << i;
+            EXPECT_EQ((p & 0x10) != 0, e.background != 0) << "cell " << c << " pixel " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RendererModeSwitch,
+    ::testing::Values(ModeSwitch{"ecmSet", changeModeBits, 0x40, 0x1B, 0x08, 0, 4, 4, 0, 0},
+                      ModeSwitch{"bmmSet", changeModeBits, 0x20, 0x1B, 0x08, 0, 2, 4, 0, 0},
+                      ModeSwitch{"ecmCleared", changeModeBits, 0x00, 0x5B, 0x08, 4, 0, 6, 0, 0},
+                      ModeSwitch{"bmmCleared", changeModeBits, 0x00, 0x3B, 0x08, 2, 0, 6, 0, 0},
+                      ModeSwitch{"mcmCleared", changeControl2, 0x08, 0x1B, 0x18, 1, 0, 4, 1, 0},
+                      ModeSwitch{"mcmSet", changeControl2, 0x18, 0x1B, 0x08, 0, 1, 4, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- sprites ----
 
