@@ -47,6 +47,7 @@ C64::C64(uint32_t seed) {
         e[int(EventType::Cia2TimerA) + i] = cia2EventHandlers[i];
     }
     e[int(EventType::Reu)] = reuEvent;
+    e[int(EventType::VicCollision)] = collisionEvent;
 
     setSystemMode(SystemModePal);
     cartridge = CartridgeState{};

@@ -49,8 +49,9 @@ enum class EventType : uint32_t {
     Cia2ClrPB6 = 29,
     Cia2ClrPB7 = 30,
     Reu = 31,
+    VicCollision = 32,
 };
-constexpr int eventTypeCount = 32;
+constexpr int eventTypeCount = 33;
 
 // Does the event's work and returns the cycles from this event to the next
 // one (never 0; see C64::chainNextEvent).

@@ -70,6 +70,24 @@ void VicII::charDma(uint32_t s) {
     charDmaHalf = recordingHalf;
     charDmaData = P;
     nextRowIndex = P + ScreenRecord::rowValues;
+    replanCollisions(vicRasterCycle + s);
+}
+
+// The g-access address in mode (ECM x 4 + BMM x 2 + MCM) for the video-matrix
+// byte code and video counter vc: bitmap modes read by vc, text modes by
+// code; with ECM set address bits 9 and 10 read 0 (in text that leaves 64
+// characters; the invalid modes fetch this way too, only their picture is
+// black).
+uint32_t VicII::gAccessAddress(uint32_t mode, uint32_t code, uint32_t vc) const {
+    const uint32_t rc = gfxDmaRow & 7;
+    uint32_t address = (mode & 2) ? (charBase & 0x2000) + (vc & 0x3FF) * 8 + rc : charBase + (code & 0xFF) * 8 + rc;
+    if (mode & 4) address &= ~0x600u;
+    return address;
+}
+
+uint32_t VicII::graphicsByte(int32_t column) const {
+    const uint32_t i = uint32_t(column - (40 - int32_t(viccharindexadd)));
+    return viewByte(gAccessAddress(gfxDmaMode & 7, currentRow()[i], gfxCharIndex + i));
 }
 
 void VicII::renderGraphicsColumns(int32_t upTo) {
@@ -80,18 +98,12 @@ void VicII::renderGraphicsColumns(int32_t upTo) {
     gfxReadRowX = upTo;
     if (upTo <= start) return;
     gfxLineFetched = 1;
-    const uint32_t mode = gfxDmaMode & 7;
-    if (mode >= 5) return;  // invalid modes fetch nothing that is shown
     uint32_t* out = &record().half[recordingHalf].gfxData[gfxDmaDataLine];
+    const uint32_t mode = gfxDmaMode & 7;
     const uint32_t* codes = currentRow();
-    const uint32_t rc = gfxDmaRow & 7;
     for (int32_t col = start; col < upTo; col++) {
         const uint32_t i = uint32_t(col - skipped);
-        uint32_t address;
-        if (mode == 4) address = charBase + (codes[i] & 0x3F) * 8 + rc;
-        else if (mode >= 2) address = (charBase & 0x2000) + ((gfxCharIndex + i) & 0x3FF) * 8 + rc;
-        else address = charBase + (codes[i] & 0xFF) * 8 + rc;
-        out[col] = viewByte(address);
+        out[col] = viewByte(gAccessAddress(mode, codes[i], gfxCharIndex + i));
     }
 }
 

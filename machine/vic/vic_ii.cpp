@@ -72,6 +72,11 @@ void VicII::reset() {
     spriteSprSprNextPos = 0;
     spriteSprSprPossible = 1;
     backgroundCollisionRaised = spriteCollisionRaised = 0;
+    for (int g = 0; g < collisionGroups; g++) collideSprites[g] = collideBackground[g] = 0;
+    collisionNextGroup = 0;
+    collisionsPlanned = 0;
+    collisionKinds = 0;
+    collisionCy = idle;
 
     recordingHalf = 0;
     lastHandOverFrame = 0xFFFFFFFF;
@@ -149,6 +154,7 @@ void VicII::updateEvents() {
     earlierSlot(t, k, spriteOnCy, EventType::VicSpriteOn);
     earlierSlot(t, k, spriteCounterCy, EventType::VicSpriteIndex);
     earlierSlot(t, k, borderCy, EventType::VicBorder);
+    earlierSlot(t, k, collisionCy, EventType::VicCollision);
     groupCy = t;
     groupType = k;
 }
@@ -172,6 +178,7 @@ void VicII::rebaseFrame(uint32_t f) {
     rebaseSlot(spriteCounterCy, f, idle);
     rowFetchCy = idle;
     rowEndCy = idle;
+    collisionCy = idle;
 }
 
 void VicII::logChange(uint32_t cycle, uint32_t kind, uint32_t value) {
@@ -254,14 +261,7 @@ uint32_t VicII::busByte(uint32_t lineCycle) {
     case busDisplay: {
         const uint32_t c = lineCycle - 15;
         if (!vicgfxenable) return bankRamByte((regs[VicControl1] & 0x40) ? 0x39FF : 0x3FFF);
-        const uint32_t rc = gfxDmaRow & 7;
-        const uint32_t code = currentRow()[c] & 0xFF;
-        switch (gfxDmaMode & 6) {
-        case 0: return viewByte(charBase + code * 8 + rc);
-        case 4: return viewByte(charBase + (code & 0x3F) * 8 + rc);
-        case 2: return viewByte((charBase & 0x2000) + ((viccharindex + c) & 0x3FF) * 8 + rc);
-        default: return viewByte((charBase & 0x2000) + ((viccharindex + c) & 0xFF) * 8 + rc);
-        }
+        return viewByte(gAccessAddress(gfxDmaMode & 7, currentRow()[c], viccharindex + c));
     }
     default: return bankRamByte(0x3FFF);
     }
@@ -272,6 +272,7 @@ void VicII::setBank(uint32_t base16k, uint32_t now) {
     vic16Kbase = base16k & 0xC000;
     vicIdleGfxAddr = vic16Kbase + ((regs[VicControl1] & 0x40) ? 0x39FF : 0x3FFF);
     logChange(now + 1, changeIdleByte, c64.ramCells[vicIdleGfxAddr] & 0xFF);
+    replanCollisions(now);
 }
 
 void VicII::buildSpriteDmaTables() {
@@ -331,6 +332,7 @@ uint32_t borderEvent(C64& c64) { return c64.vic.borderEvent(); }
 uint32_t charDmaEvent(C64& c64) { return c64.vic.charDmaEvent(); }
 uint32_t charIndexEvent(C64& c64) { return c64.vic.charIndexEvent(); }
 uint32_t rasterLineEvent(C64& c64) { return c64.vic.rasterLineEvent(); }
+uint32_t collisionEvent(C64& c64) { return c64.vic.collisionEvent(); }
 
 uint32_t readOpenBus(C64& c64, uint32_t) {
     return c64.vic.busByteAt(c64.eventcy - c64.cpu.parkedCountdown) & 0xFF;

@@ -15,9 +15,10 @@
 // rastercy), the processor with its IRQ input and the memory; the chip reaches
 // them through its C64&.
 //
-// Not emulated pixel by pixel: collisions are found once per line from the
-// recorded data, with the display mode and x scroll in force at the line end;
-// the light pen latch belongs to the input lines.
+// Collisions are found ahead for the line from the fetched data and set at
+// the pixel they happen; graphics memory written after a line was laid out
+// is not seen by them until the next change. The light pen latch belongs to
+// the input lines.
 #pragma once
 #include <cstdint>
 
@@ -91,6 +92,7 @@ public:
     // ---- vic_registers.cpp ----
     uint32_t readRegister(uint32_t reg);
     uint32_t rasterAsRead() const;
+    uint32_t readCycle() const;  // the cycle of the processor's read in progress
     uint32_t writeRegister(uint32_t reg, uint32_t value, uint32_t cyclesLeft);
 
     // ---- vic_raster.cpp ----
@@ -107,14 +109,32 @@ public:
     void findNextSpriteStart(uint32_t fromLine);
     void updateSpriteStart(uint32_t fromLine, uint32_t spriteBit, uint32_t y);
     void fetchSpriteData();
-    void setupSpriteLine(uint32_t mask);
 
     // ---- vic_collisions.cpp ----
-    void collisionPixels(uint32_t mask);
+    // Lays out the current line's sprite and foreground pixels from line
+    // pixel fromPixel (a multiple of 8) on and finds each group's collisions.
+    void planCollisions(int32_t fromPixel);
+    // After a change at cycle now that moves a sprite or changes what the
+    // sequencers output: the groups passed keep their collisions, the rest of
+    // the line is laid out again with the new settings.
+    void replanCollisions(uint32_t now);
+    // Sets the collisions of the groups before lineCycle not yet applied.
+    void applyCollisionsBefore(uint32_t lineCycle, uint32_t now);
+    // Before a read at cycle now of $D019, $D01E or $D01F.
+    void catchUpCollisions(uint32_t now);
+    void collisionRegisterRead(uint32_t now);
+    // At a line step: the ending line's remaining groups, then the new line.
+    void finishLineCollisions(uint32_t now);
+    void startLineCollisions();
+    // After the state was loaded at cycle now: the rest of the line laid
+    // out again (the collision slot is derived, not saved).
+    void resumeCollisions(uint32_t now);
+    uint32_t collisionEvent();
+    void scheduleCollisions();
+    uint32_t collisionMask() const;
+    uint64_t spritePattern(int n, uint32_t word, int32_t start, int& count);
     uint32_t foregroundByte(int32_t column);
-    void checkSpriteSpriteCollisions(uint32_t mask);
-    int checkSpriteBackgroundCollisions(int sprite);
-    uint32_t foregroundMask(int sprite);
+    uint64_t foregroundPixels(int32_t at, int count);
 
     // ---- vic_fetch.cpp ----
     void charDma(uint32_t s);
@@ -122,6 +142,9 @@ public:
     // Idle to display state at cycle now (logged); the row ends at rowEndAt.
     void beginDisplayState(uint32_t now, uint32_t rowEndAt);
     void renderGraphicsColumns(int32_t upTo);
+    // The graphics byte column's g-access reads with the settings now in force.
+    uint32_t graphicsByte(int32_t column) const;
+    uint32_t gAccessAddress(uint32_t mode, uint32_t code, uint32_t vc) const;
     // Graphics recording before a change at cycle now (mode, base, bank).
     void recordColumnsBefore(uint32_t now);
     uint32_t viewByte(uint32_t offset) const;     // VIC view in the bank
@@ -137,7 +160,10 @@ public:
     uint32_t rowEndCy = idle;         // row end at line cycle 57 ("vicCharIndexcy")
     uint32_t spriteOnCy = idle;       // the next sprite start ("vicSpriteOncy")
     uint32_t spriteCounterCy = idle;  // the sprite counters' step ("vicSpriteIndexcy")
-    uint32_t groupCy = idle;          // earliest of the seven ("viccy")
+    // The next collision of the line (derived from the rest of the state:
+    // laid out anew at each line step and by resumeCollisions).
+    uint32_t collisionCy = idle;
+    uint32_t groupCy = idle;          // earliest of the eight ("viccy")
     EventType groupType = EventType::VicGfxRead;  // its type ("vicdata")
     // 1 while the chip holds the processor's IRQ line ("irqvic").
     uint32_t interruptLine = 0;
@@ -177,12 +203,23 @@ public:
     uint32_t spriteIndexNext = 0xFF;
     uint32_t spriteIndexOldNext = 0xFF;
     int32_t vicSpriteIndexX = 0;
+    // Line pixel where each sprite starts in the current line, for the
+    // sprites whose bit is set in spriteValid (started, or found ahead).
     int32_t spriteStart[8] = {};
-    int32_t spriteLen[8] = {};
+    int32_t spriteLen[8] = {};       // 24 or 48: collision width in the line
     uint32_t spritepixels[8][2] = {};
     uint32_t spriteValid = 0;
+    // Kept for the state file; collisions found per pixel need neither.
     int32_t spriteSprSprNextPos = 0;
     int32_t spriteSprSprPossible = 1;
+    // The current line's collisions per 8-pixel group g (pixels 8g to
+    // 8g + 7, seen by reads from line cycle g + 1 on): sprite bits.
+    static constexpr int collisionGroups = 65;
+    uint8_t collideSprites[collisionGroups] = {};
+    uint8_t collideBackground[collisionGroups] = {};
+    uint32_t collisionNextGroup = 0;  // first group not yet applied
+    uint32_t collisionsPlanned = 0;   // the arrays may hold something
+    uint32_t collisionKinds = 0;      // marked in the line: 1 sprite-sprite, 2 background
     // The collision raised its latch bit since its register was last read:
     // sprite-background, bit 1 ("spriteirq2trg"); sprite-sprite, bit 2 ("spriteirq4trg").
     int32_t backgroundCollisionRaised = 0;
@@ -213,7 +250,9 @@ public:
 
 private:
     void writeControl1(uint32_t v, uint32_t now, uint32_t lc);
-    void writeRaster(uint32_t v);
+    // The compare value written at cycle now (line cycle lc); 1 when it
+    // raised the interrupt.
+    int writeCompare(uint32_t compare, uint32_t now, uint32_t lc);
     void writeInterruptLatch(uint32_t v);
     void writeInterruptEnable(uint32_t v, uint32_t now);
     void releaseInterrupt();
@@ -230,7 +269,8 @@ extern const ReadHandler vicReadHandlers[48];
 extern const WriteHandler vicWriteHandlers[48];
 
 // Event handlers for the machine's event table (EventType Dma, VicSpriteOn,
-// VicSpriteIndex, VicChar, VicBorder, VicDma, VicCharIndex, VicGfxRead).
+// VicSpriteIndex, VicChar, VicBorder, VicDma, VicCharIndex, VicGfxRead,
+// VicCollision).
 uint32_t vicDmaEvent(C64& c64);
 uint32_t spriteOnEvent(C64& c64);
 uint32_t vicSpriteIndexEvent(C64& c64);
@@ -239,6 +279,7 @@ uint32_t borderEvent(C64& c64);
 uint32_t charDmaEvent(C64& c64);
 uint32_t charIndexEvent(C64& c64);
 uint32_t rasterLineEvent(C64& c64);
+uint32_t collisionEvent(C64& c64);
 
 // I/O1 and I/O2 with nothing in the expansion port: the VIC-II's bus byte.
 uint32_t readOpenBus(C64& c64, uint32_t address);

@@ -12,8 +12,7 @@ uint32_t VicII::rasterLineEvent() {
 
     gfxCharIndex = viccharindex;
     vicSpriteIndexX = 0;
-    const uint32_t finished = rec.half[recordingHalf].lineSprites[vicRaster];
-    if (finished) setupSpriteLine(finished);
+    finishLineCollisions(E);
     gfxLineFetched = 0;
 
     if (E == 1) {
@@ -41,9 +40,14 @@ uint32_t VicII::rasterLineEvent() {
         if (spritedma) fetchSpriteData();
     }
 
-    if (vicRaster == vicRasterCompare && E != 0) {
-        r[VicInterruptLatch] |= 1;
-        if (r[VicInterruptLatch] & r[VicInterruptEnable]) raiseInterrupt(E);
+    startLineCollisions();
+    if (E != 0) {
+        if (vicRaster == vicRasterCompare) {
+            r[VicInterruptLatch] |= 1;
+            if (r[VicInterruptLatch] & r[VicInterruptEnable]) raiseInterrupt(E);
+        }
+        // A compare written in the last cycle counts from here on.
+        vicRasterCompare = (r[VicControl1] & 0x80) * 2 + r[VicRasterLine];
     }
     updateEvents();
     return c64.chainNextEvent(E);

@@ -9,9 +9,11 @@
 // it), but like every other line's change it reads from the line's first
 // cycle on.
 uint32_t VicII::rasterAsRead() const {
-    if (vicRaster == c64.linesFrame - 1 && c64.eventcy - c64.cpu.parkedCountdown == 0) return 0;
+    if (vicRaster == c64.linesFrame - 1 && readCycle() == 0) return 0;
     return vicRaster;
 }
+
+uint32_t VicII::readCycle() const { return c64.eventcy - c64.cpu.parkedCountdown; }
 
 uint32_t VicII::readRegister(uint32_t reg) {
     const uint32_t* r = regs;
@@ -20,18 +22,18 @@ uint32_t VicII::readRegister(uint32_t reg) {
     case VicRasterLine: return rasterAsRead() & 0xFF;
     case VicControl2: return (r[VicControl2] | 0xC0) & 0xFF;
     case VicMemoryPointers: return (r[VicMemoryPointers] | 0x01) & 0xFF;
-    case VicInterruptLatch: return (r[VicInterruptLatch] | 0x70) & 0xFF;
+    case VicInterruptLatch:
+        catchUpCollisions(readCycle());
+        return (r[VicInterruptLatch] | 0x70) & 0xFF;
     case VicInterruptEnable: return (r[VicInterruptEnable] | 0xF0) & 0xFF;
-    case VicSpriteCollision: {
-        const uint32_t v = r[VicSpriteCollision] & 0xFF;
-        regs[VicSpriteCollision] = 0;
-        spriteCollisionRaised = 0;
-        return v;
-    }
+    case VicSpriteCollision:
     case VicBackgroundCollision: {
-        const uint32_t v = r[VicBackgroundCollision] & 0xFF;
-        regs[VicBackgroundCollision] = 0;
-        backgroundCollisionRaised = 0;
+        const uint32_t now = readCycle();
+        catchUpCollisions(now);
+        const uint32_t v = r[reg] & 0xFF;
+        regs[reg] = 0;
+        (reg == VicSpriteCollision ? spriteCollisionRaised : backgroundCollisionRaised) = 0;
+        collisionRegisterRead(now);
         return v;
     }
     default:
@@ -43,9 +45,17 @@ uint32_t VicII::readRegister(uint32_t reg) {
 
 void VicII::setGfxMode(uint32_t mode) { gfxDmaMode = mode & 7; }
 
-void VicII::writeRaster(uint32_t v) {
-    vicRasterCompare = (regs[VicControl1] & 0x80) * 2 + v;
-    regs[VicRasterLine] = v;
+// A new compare value latches at once when it equals the current line. In
+// the line's last cycle the write comes too late for the next line's
+// comparison, which still uses the value from before it; the line step
+// takes the registers' value afterwards.
+int VicII::writeCompare(uint32_t compare, uint32_t now, uint32_t lc) {
+    if (lc != c64.cyclesLine - 1) vicRasterCompare = compare;
+    if (vicRaster != compare) return 0;
+    regs[VicInterruptLatch] |= 1;
+    if (!(regs[VicInterruptLatch] & regs[VicInterruptEnable])) return 0;
+    raiseInterrupt(now);
+    return 1;
 }
 
 void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
@@ -53,13 +63,7 @@ void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
     const uint32_t L = c64.cyclesLine;
     uint32_t* r = regs;
 
-    if ((old ^ v) & 0x80) {
-        vicRasterCompare = (v & 0x80) * 2 + r[VicRasterLine];
-        if (vicRaster == vicRasterCompare) {
-            r[VicInterruptLatch] |= 1;
-            if (r[VicInterruptLatch] & r[VicInterruptEnable]) raiseInterrupt(now);
-        }
-    }
+    if ((old ^ v) & 0x80) writeCompare((v & 0x80) * 2 + r[VicRasterLine], now, lc);
 
     // The border and display-window rules of the current line, with the new value.
     if (((old ^ v) & 0x18) && lc != L - 1) {
@@ -108,7 +112,8 @@ void VicII::writeControl1(uint32_t v, uint32_t now, uint32_t lc) {
     }
 
     if ((old ^ v) & 0x60) {
-        recordColumnsBefore(now);
+        // With BMM cleared the g-access of the next cycle still reads the bitmap.
+        recordColumnsBefore((old & 0x20) && !(v & 0x20) ? now + 1 : now);
         setGfxMode(((regs[VicControl2] & 0x10) + (v & 0x60)) >> 4);
         logChange(now, changeModeBits, v & 0x60);
         if ((old ^ v) & 0x40) {
@@ -155,14 +160,20 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
         c64.nextEvent();
         return c64.eventcy - now;
     };
+    // The write changes what the sprite or graphics sequencers put out from
+    // the next cycle on: the rest of the line's collisions are found anew.
+    auto replan = [&]() {
+        if (!collisionsPlanned) return left;
+        replanCollisions(now);
+        return reschedule();
+    };
 
     if (reg < VicSpriteXHigh) {
         const int n = int(reg >> 1);
         r[reg] = v;
         if (!(reg & 1)) {
             addSpriteItem(n, now * 8 + 8, spriteChangeXLow + uint32_t(n), v);
-            spriteValid &= ~(1u << n);
-            return left;
+            return replan();
         }
         updateSpriteStart(vicRaster + (lc >= B0 ? 1 : 0), 1u << n, v);
         scheduleEvent(spriteOnCy, EventType::VicSpriteOn);
@@ -172,22 +183,16 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
     case VicSpriteXHigh:
         r[reg] = v;
         addSpriteItem(8, now * 8 + 8, spriteChangeXHigh, v);
-        spriteValid = 0;
-        return left;
+        return replan();
     case VicControl1:
         writeControl1(v, now, lc);
+        replanCollisions(now);
         updateEvents();
         return reschedule();
     case VicRasterLine:
         if (v == r[VicRasterLine]) return left;
-        writeRaster(v);
-        if (vicRaster == vicRasterCompare) {
-            r[VicInterruptLatch] |= 1;
-            if (r[VicInterruptLatch] & r[VicInterruptEnable]) {
-                raiseInterrupt(now);
-                if (c64.cpu.irqUnmasked) return reschedule();
-            }
-        }
+        r[VicRasterLine] = v;
+        if (writeCompare((r[VicControl1] & 0x80) * 2 + v, now, lc) && c64.cpu.irqUnmasked) return reschedule();
         return left;
     case VicSpriteEnable:
         r[reg] = v;
@@ -202,7 +207,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
         }
         r[VicControl2] = v;
         vicGfxScrollOffset = int32_t(v & 7);
-        return left;
+        return replan();
     case VicSpriteExpandY:
         updateSpriteCounters(int32_t(lc));
         r[VicSpriteExpandY] = v;
@@ -215,7 +220,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
         }
         r[VicMemoryPointers] = v;
         matrixBase = (v & 0xF0) << 6;
-        return left;
+        return replan();
     case VicInterruptLatch:
         writeInterruptLatch(v);
         return left;
@@ -224,11 +229,14 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
         if ((r[VicInterruptEnable] & r[VicInterruptLatch]) && c64.cpu.irqUnmasked) return reschedule();
         return left;
     case VicSpritePriority:
+        r[reg] = v;
+        addSpriteItem(8, attributeAt, spriteChangePriority, v);
+        return left;
     case VicSpriteMulticolor:
     case VicSpriteExpandX:
         r[reg] = v;
         addSpriteItem(8, attributeAt, spriteChangePriority + (reg - VicSpritePriority), v);
-        return left;
+        return replan();
     case VicBorderColor:
     case VicBackground0:
         if (v != r[reg]) {

@@ -1,8 +1,7 @@
 // The VIC-II's sprites: which sprites fetch on which lines (start when y meets
 // the raster line, the data counters MCBASE with y expansion and crunching,
-// the end after 21 data lines), the three data bytes each fetching sprite
-// records per line, and each finished line's sprite positions for the
-// collision checks.
+// the end after 21 data lines) and the three data bytes each fetching sprite
+// records per line.
 #include "machine/c64.h"
 
 namespace {
@@ -59,7 +58,6 @@ uint32_t VicII::spriteOnEvent() {
     const int32_t B0 = int32_t(sprite_b(0));
     updateSpriteCounters(B0 - 1);
     spritedma |= vicSpriteOndata;
-    spriteSprSprNextPos = 1;
     findNextSpriteStart(vicRaster + 1);
     const uint32_t first = spriteDmaTable[0][spritedma & 0xFF];
     c64.dmacy = first == idle ? idle : vicRasterCycle + first;
@@ -131,31 +129,5 @@ void VicII::fetchSpriteData() {
             b2 = bankRamByte(block + ((mc + 2) & 63));
         }
         out[n] = b0 << 16 | b1 << 8 | b2;
-    }
-}
-
-void VicII::setupSpriteLine(uint32_t mask) {
-    for (int n = 0; n < 8; n++) {
-        const uint32_t b = 1u << n;
-        if (!(mask & b) || (spriteValid & b)) continue;
-        const uint32_t x = (((regs[VicSpriteXHigh] >> n) & 1) << 8) | (regs[VicSprite0X + 2 * n] & 0xFF);
-        spriteStart[n] = ScreenRecord::spriteXMap[x];
-        spriteValid |= b;
-        spriteSprSprPossible = 1;
-    }
-    collisionPixels(mask);
-    if (gfxLineFetched && (gfxDmaMode & 7) < 5) {
-        for (int n = 0; n < 8; n++)
-            if ((mask & (1u << n)) && checkSpriteBackgroundCollisions(n)) regs[VicBackgroundCollision] |= 1u << n;
-        if (!backgroundCollisionRaised && regs[VicBackgroundCollision]) {
-            regs[VicInterruptLatch] |= 2;
-            backgroundCollisionRaised = 1;
-            if (regs[VicInterruptLatch] & regs[VicInterruptEnable]) raiseInterrupt(c64.eventcy);
-        }
-    }
-    if (spriteSprSprPossible) checkSpriteSpriteCollisions(mask);
-    if (spriteSprSprNextPos) {
-        spriteSprSprNextPos = 0;
-        spriteSprSprPossible = 1;
     }
 }

@@ -1,7 +1,8 @@
 // The line renderer: turns the active half of the screen record into one
 // raster line of PixelBytes at a time. It replays the change log at the cycle
-// of each change and the sprite change lists at the pixel of each change; it
-// computes no collisions (the VIC-II does).
+// of each change (a colour shows from the cycle's second pixel, display mode
+// bits from the middle of the cell shown then) and the sprite change lists at
+// the pixel of each change; it computes no collisions (the VIC-II does).
 //
 // A line is walked cycle by cycle: cycles 0-15 and 56 to the end are border or
 // background, cycles 16-55 the 40 character cells, each painted at
@@ -294,7 +295,122 @@ void ScreenRecord::drawPartialCell(int count, int pixel) {
     for (int i = 0; i < count; i++) screen[pixel + i] = cell[8 - count + i];
 }
 
+// A mode written in cycle lc shows from pixel 8 lc + 4 (ECM or BMM set,
+// MCM either way) or 8 lc + 6 (ECM or BMM cleared), decoding the bytes
+// already fetched in the new mode. MCM cleared mid-cell: pixel 5 repeats
+// pixel 4; MCM set mid-cell: the rest of a multicolour cell shows pair 00.
+void ScreenRecord::switchModeInCell(int lc, uint32_t from, uint32_t to) {
+    if (!painting || lc < 16 || lc > 56 || screenBorder || screenMiddleBorder) return;
+    const int setsBit = (to & ~from & 6) || ((to ^ from) & 1);
+    const int first = lc * 8 + (setsBit ? 4 : 6);
+    const int scroll = int(screenScrollX & 7);
+    const Half& h = half[activeIndex];
+    for (int x = first; x < lc * 8 + 8; x++) {
+        const int rel = x - 128 - scroll;
+        if (rel < 0 || rel >= 320) continue;
+        const int c = rel >> 3, i = rel & 7;
+        uint32_t v = 0, k = 0, g = screenIdleGfx & 0xFF;
+        if (screenGfxEnable) {
+            v = h.rowData[screenDmaChars + uint32_t(c)] & 0xFF;
+            k = h.rowData[screenDmaColors + uint32_t(c)] & 15;
+            g = h.gfxData[screenGfxDmaData + uint32_t(c)] & 0xFF;
+        }
+        uint8_t cell[8];
+        cellPixels(cell, to, screenGfxEnable, v, k, g, screenBackColor);
+        PixelByte p = cell[i];
+        if (i == 5 && (from & 1) && !(to & 1)) p = cell[4];
+        const int multicolourCell = screenGfxEnable && ((to & 3) == 3 || ((to & 3) == 1 && k >= 8));
+        if (i >= 4 && !(from & 1) && (to & 1) && multicolourCell) p = low(screenBackColor[0]);
+        screen[x] = p;
+    }
+}
+
 // ---- one line ----
+
+// Paints what cycle lc of the line shows with the settings now in force;
+// changed says that changes were applied at the start of this cycle.
+[[gnu::always_inline]] inline void ScreenRecord::paintCycle(int lc, int changed) {
+    const int px = lc * 8;
+    const int scroll = int(screenScrollX & 7);
+    if (lc < 16) {
+        if (screenBorder) fillBorder(px, 8); else fillBackground(px, 8);
+    } else if (lc == 16) {
+        if (screenBorder) {
+            drawCells(1, 128 + scroll, 0);
+            fillBorder(128, 7);
+        } else if (screenMiddleBorder) {
+            fillBackground(128, 8);
+        } else {
+            fillBackground(128, scroll);
+            drawCells(1, 128 + scroll, 0);
+        }
+        screenOldScrollX = uint32_t(scroll);
+        if (screenHorizShrink && !screenMiddleBorder) screenBorder = 0;
+    } else if (lc <= 55) {
+        const int c = lc - 16;
+        if (screenBorder) {
+            // The border takes the cycle's own pixels; pixel 135 (left, 38
+            // columns) and 439 (right, 38 columns) join it as well.
+            if (lc == 17 || lc == 55) fillBorder(px - 1, 9);
+            else fillBorder(px, 8);
+            if (c == 39) screenOldScrollX = 0;
+        } else if (screenMiddleBorder) {
+            fillBackground(px, 8);
+            screenOldScrollX = 0;
+        } else {
+            // After a change the previous cell's overhang is repainted with
+            // the new settings, and a wider scroll leaves a background gap.
+            const int old = int(screenOldScrollX & 7);
+            if (changed && old > 0) drawPartialCell(old, 128 + 8 * c);
+            if (old < scroll) fillBackground(128 + 8 * c + old, scroll - old);
+            screenOldScrollX = uint32_t(scroll);
+            drawCells(1, 128 + 8 * c + scroll, c);
+        }
+        if (lc == 55 && !screenHorizShrink) screenBorder = 1;
+    } else {
+        if (screenBorder) {
+            fillBorder(px, 8);
+        } else if (lc == 56) {
+            const int old = int(screenOldScrollX & 7);
+            fillBackground(448 + old, 8 - old);
+        } else {
+            fillBackground(px, 8);
+        }
+    }
+}
+
+// A colour written in cycle lc shows from pixel 8 lc + 1: the cycle is
+// painted once with the colours before the change, whose first pixel (and
+// the pixel before it, which the border fill of cycles 17 and 55 covers)
+// is kept, and then with the new colours.
+void ScreenRecord::paintCycleAfterColourChange(int lc, int changed, const uint32_t before[5]) {
+    const int px = lc * 8;
+    const int from = px > 0 ? px - 1 : 0;
+    constexpr int span = 18;  // px - 1 to px + 16: all a cycle can paint
+    PixelByte saved[span];
+    std::copy(screen + from, screen + from + span, saved);
+    const uint32_t border = screenBorder, oldScroll = screenOldScrollX;
+    const uint32_t lastChar = screenLastChar, lastColour = screenLastColor, lastData = screenLastData;
+    uint32_t after[5] = {screenBorderColor, screenBackColor[0], screenBackColor[1], screenBackColor[2],
+                         screenBackColor[3]};
+    auto setColours = [&](const uint32_t c[5]) {
+        screenBorderColor = c[0];
+        for (int i = 0; i < 4; i++) screenBackColor[i] = c[1 + i];
+    };
+    setColours(before);
+    paintCycle(lc, changed);
+    const PixelByte keepPrevious = screen[from], keepFirst = screen[px];
+    std::copy(saved, saved + span, screen + from);
+    screenBorder = border;
+    screenOldScrollX = oldScroll;
+    screenLastChar = lastChar;
+    screenLastColor = lastColour;
+    screenLastData = lastData;
+    setColours(after);
+    paintCycle(lc, changed);
+    screen[from] = keepPrevious;
+    screen[px] = keepFirst;
+}
 
 void ScreenRecord::drawLine(int paint) {
     if (screenNew) startFrame();
@@ -305,55 +421,25 @@ void ScreenRecord::drawLine(int paint) {
         const uint32_t t = base + uint32_t(lc);
         if (lc == 16 && !screenHorizShrink && !screenMiddleBorder) screenBorder = 0;
         if (lc == 55 && screenHorizShrink) screenBorder = 1;
-        int changed = 0;
-        if (screenEventCycle <= t) {
-            replayVicChanges(t);
-            changed = 1;
+        if (screenEventCycle > t) {
+            paintCycle(lc, 0);
+            continue;
         }
-        const int px = lc * 8;
-        const int scroll = int(screenScrollX & 7);
-        if (lc < 16) {
-            if (screenBorder) fillBorder(px, 8); else fillBackground(px, 8);
-        } else if (lc == 16) {
-            if (screenBorder) {
-                drawCells(1, 128 + scroll, 0);
-                fillBorder(128, 7);
-            } else if (screenMiddleBorder) {
-                fillBackground(128, 8);
-            } else {
-                fillBackground(128, scroll);
-                drawCells(1, 128 + scroll, 0);
-            }
-            screenOldScrollX = uint32_t(scroll);
-            if (screenHorizShrink && !screenMiddleBorder) screenBorder = 0;
-        } else if (lc <= 55) {
-            const int c = lc - 16;
-            if (screenBorder) {
-                fillBorder(px - 1, 9);  // pixel 135 or 439 joins the border
-                if (c == 39) screenOldScrollX = 0;
-            } else if (screenMiddleBorder) {
-                fillBackground(px, 8);
-                screenOldScrollX = 0;
-            } else {
-                // After a change the previous cell's overhang is repainted with
-                // the new settings, and a wider scroll leaves a background gap.
-                const int old = int(screenOldScrollX & 7);
-                if (changed && old > 0) drawPartialCell(old, 128 + 8 * c);
-                if (old < scroll) fillBackground(128 + 8 * c + old, scroll - old);
-                screenOldScrollX = uint32_t(scroll);
-                drawCells(1, 128 + 8 * c + scroll, c);
-            }
-            if (lc == 55 && !screenHorizShrink) screenBorder = 1;
-        } else {
-            if (screenBorder) {
-                fillBorder(px, 8);
-            } else if (lc == 56) {
-                const int old = int(screenOldScrollX & 7);
-                fillBackground(448 + old, 8 - old);
-            } else {
-                fillBackground(px, 8);
-            }
-        }
+        const uint32_t before[5] = {screenBorderColor, screenBackColor[0], screenBackColor[1],
+                                    screenBackColor[2], screenBackColor[3]};
+        const uint32_t modeBefore = screenGfxMode & 7;
+        replayVicChanges(t);
+        // Mode bits written in this cycle (pending for the next one) already
+        // change the second half of the cell shown now.
+        uint32_t modeAfter = modeBefore;
+        if (screenGfxModeCycle == t + 1) modeAfter = (modeAfter & 1) | ((screenGfxModeData >> 4) & 6);
+        if (screenMultiScrollCycle == t + 1) modeAfter = (modeAfter & 6) | ((screenMultiScrollData >> 4) & 1);
+        const int recoloured = before[0] != screenBorderColor || before[1] != screenBackColor[0] ||
+                               before[2] != screenBackColor[1] || before[3] != screenBackColor[2] ||
+                               before[4] != screenBackColor[3];
+        if (recoloured && painting) paintCycleAfterColourChange(lc, 1, before);
+        else paintCycle(lc, 1);
+        if (modeAfter != modeBefore) switchModeInCell(lc, modeBefore, modeAfter);
     }
 
     const Half& h = half[activeIndex];
@@ -361,6 +447,9 @@ void ScreenRecord::drawLine(int paint) {
     spriteTemporary[1] = spriteMulti0Color;
     spriteTemporary[2] = spriteMulti1Color;
     spriteTemporary[3] = spriteXHi;
+    lineStartPriority = spriteGfxModePri;
+    lineStartMulticolour = spriteGfxModeMul;
+    lineStartExpandX = spriteGfxModeExp;
     spriteActive = screenRaster < uint32_t(maxLines) ? h.lineSprites[screenRaster] & 0xFF : 0;
     for (int n = 0; n < 8; n++) {
         if (paint) drawSpriteLine(n, 1); else skipSpriteLine(n);
@@ -462,12 +551,17 @@ void ScreenRecord::paintSprite(int n, int x, int count) {
     }
 }
 
-// Each sprite sees the shared list's changes of the line from the line start.
+// Each sprite sees the shared list's changes of the line from the line start,
+// with the shared values as they stood there.
 void ScreenRecord::restoreLineStart(int n) {
     spriteIndex[8] = spriteTemporary[0];
     spriteMulti0Color = spriteTemporary[1];
     spriteMulti1Color = spriteTemporary[2];
     spriteXHi = spriteTemporary[3];
+    spriteGfxModePri = lineStartPriority;
+    spriteGfxModeMul = lineStartMulticolour;
+    spriteGfxModeExp = lineStartExpandX;
+    spriteGfxModeValid = 0xFF;
     spriteCurrent = spriteCurrents[n] <= 8 ? spriteCurrents[n] : 8;
     spriteNr = uint32_t(n);
 }
@@ -501,10 +595,17 @@ void ScreenRecord::drawSpriteLine(int n, int /*paint*/) {
     spriteBuffer = 0;
     spriteFraction = 0;
     int32_t d = spriteCyPixels[n];
+    // The sprite starts where the beam meets its position as it stands then:
+    // a position counts from its change (since) to the next one (d), and one
+    // the beam has already passed starts nothing.
+    int32_t since = 0;
     // Each step consumes one item; more steps than items means a looped list.
     int budget = spriteItems;
-    while (d <= spriteRealX[n] && d < line && budget-- > 0) d = replaySpriteChanges();
-    if (spriteRealX[n] < d) {
+    while (d < line && (spriteRealX[n] < since || spriteRealX[n] >= d) && budget-- > 0) {
+        since = d;
+        d = replaySpriteChanges();
+    }
+    if (spriteRealX[n] >= since && spriteRealX[n] < d) {
         spriteBuffer = word;
         int32_t x = spriteRealX[n];
         while (spriteBuffer && x < 504 && budget > 0) {

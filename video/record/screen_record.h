@@ -218,6 +218,9 @@ private:
     // line_renderer.cpp
     void startFrame();
     void drawLine(int paint);
+    void paintCycle(int lc, int changed);
+    void paintCycleAfterColourChange(int lc, int changed, const uint32_t before[5]);
+    void switchModeInCell(int lc, uint32_t from, uint32_t to);
     uint32_t replayVicChanges(uint32_t cycle);
     void applyLogEntry(const VicChangeEntry& e, uint32_t cycle);
     void applyDelayed();
@@ -234,5 +237,10 @@ private:
     void paintSprite(int sprite, int x, int count);
     uint32_t lastCellColour(int bitIndex) const;
 
+    // $D01B, $D01C, $D01D at the start of the line being drawn: set and used
+    // within one line, so not part of the saved state.
+    uint32_t lineStartPriority = 0;
+    uint32_t lineStartMulticolour = 0;
+    uint32_t lineStartExpandX = 0;
     int painting = 1;  // 0 while skipLine walks a line without writing pixels
 };

@@ -20,7 +20,11 @@ struct Vic {
     }
     uint32_t left() const { return c64->eventcy - c64->cycle; }
     void write(uint32_t reg, uint32_t v) { vicWriteHandlers[reg < 0x2F ? reg : 47](*c64, v, left()); }
-    uint32_t read(uint32_t reg) { return vicReadHandlers[reg < 0x2F ? reg : 47](*c64, 0xD000 + reg); }
+    // A read in the machine's current cycle, as the processor's would be.
+    uint32_t read(uint32_t reg) {
+        c64->cpu.parkedCountdown = left();
+        return vicReadHandlers[reg < 0x2F ? reg : 47](*c64, 0xD000 + reg);
+    }
     void runToLine(uint32_t line, uint32_t lineCycle = 20) {
         c64->runUntil(line * c64->cyclesLine + lineCycle);
     }
@@ -231,6 +235,70 @@ TEST(VicRegisters, IdleLinesGiveNoBackgroundCollisions) {
     s.c64->ramCells[0x3FFF] = 0xFF;  // the idle graphics are all foreground bits
     s.c64->runUntil(0);
     EXPECT_EQ(s.collisionsOfNextFrame(0x1F), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The latch bit and the interrupt come with the first overlapping pixel,
+// not at the line's end: sprites 0 and 1 at x 100 meet from line pixel 204,
+// the group seen from line cycle 26 on.
+TEST(VicRegisters, SpriteCollisionRaisesItsInterruptAtTheFirstOverlappingPixel) {
+    Sprites s;
+    s.write(0x1A, 0x04);
+    s.runToLine(100);
+    s.read(0x1E);
+    s.write(0x19, 0xFF);
+    const uint32_t line = 101 * s.c64->cyclesLine;
+    s.c64->runUntil(line + 5);
+    EXPECT_EQ(s.c64->vic.collisionCy, line + 26);
+    EXPECT_EQ(s.c64->vic.interruptLine, 0u);
+    EXPECT_EQ(s.c64->vic.regs[0x19] & 4, 0u);
+    s.c64->runUntil(line + 30);
+    EXPECT_EQ(s.c64->vic.interruptLine, 1u);
+    EXPECT_EQ(s.c64->vic.regs[0x19] & 0x84, 0x84u);
+    EXPECT_EQ(s.c64->vic.regs[0x1E], 0x03u);
+    // A read in the middle of the overlap: the rest of it sets the bits
+    // again and raises the latch once more.
+    s.write(0x19, 0xFF);
+    s.c64->runUntil(line + 63 + 26);  // at most two cycles on: before pixel 224
+    EXPECT_EQ(s.read(0x1E), 0x03u);
+    s.c64->runUntil(line + 63 + 40);
+    EXPECT_EQ(s.c64->vic.regs[0x1E], 0x03u);
+    EXPECT_EQ(s.c64->vic.regs[0x19] & 4, 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// The invalid modes show black but still fetch (with ECM, address bits 9
+// and 10 read 0) and collide like the mode without ECM: bitmap bytes of
+// $FF everywhere give a sprite-background collision in ECM+BMM (and ECM +
+// BMM + MCM); in ECM+MCM text, characters 0-63 of $2000 do.
+TEST(VicRegisters, InvalidModesStillCollideWithTheirFetchedGraphics) {
+    struct Case {
+        uint32_t d011, d016, expected;
+    };
+    for (const Case& k : {Case{0x7B, 0x08, 1}, Case{0x7B, 0x18, 1}, Case{0x5B, 0x18, 1}}) {
+        Sprites s;
+        s.write(0x15, 0x01);
+        s.write(0x18, 0x18);  // characters or bitmap at $2000
+        uint32_t* ram = s.c64->ramCells;
+        for (int i = 0; i < 0x2000; i++) ram[0x2000 + i] = 0x00;
+        // What the ECM fetch reads: bitmap offsets with bits 9-10 clear, or
+        // characters 0-63; code $C1 in text reads character 1.
+        for (int i = 0; i < 0x2000; i++)
+            if (!(i & 0x600)) ram[0x2000 + i] = 0xFF;
+        for (int i = 0; i < 1000; i++) {
+            ram[0x0400 + i] = 0xC1;
+            s.c64->colorRamCells[i] = 9;
+        }
+        s.write(0x16, k.d016);
+        s.write(0x11, k.d011);
+        EXPECT_EQ(s.collisionsOfNextFrame(0x1F), k.expected) << std::hex << k.d011 << " " << k.d016;
+    }
 }
 
 }  // namespace

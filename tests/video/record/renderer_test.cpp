@@ -38,6 +38,12 @@ struct Scene {
         logAt = rec->appendChange(0, logAt, cycle, kind, value);
         rec->closeChangeLog(0, logAt);
     }
+    // The window open with these mode registers at the frame start.
+    void openDisplay(uint32_t d011, uint32_t d016) {
+        reg(0x11, d011);
+        reg(0x16, d016);
+        openDisplay();
+    }
     void openDisplay() {
         log(lineCycle(0x33), changeVerticalBorder, 0);
         log(lineCycle(0x33), changeIdleToDisplay);
@@ -80,9 +86,7 @@ class RenderModes : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(RenderModes, CellsFollowTheDocumentedColourRules) {
     const ModeCase& m = GetParam();
     Scene s;
-    s.reg(0x11, m.d011);
-    s.reg(0x16, m.d016);
-    s.openDisplay();
+    s.openDisplay(m.d011, m.d016);
     for (int c = 0; c < 40; c++) {
         s.cell(c, (c * 37 + 11) & 0xFF, (c * 5 + 3) & 15);
         s.graphics(displayLine, c, (c * 73 + 0x5A) & 0xFF);
@@ -116,12 +120,55 @@ TEST(Renderer, ClosedVerticalBorderGivesAWholeBorderLine) {
     for (int x = 0; x < 504; x++) ASSERT_EQ(line[x], 14 | 0x20) << x;
 }
 
-TEST(Renderer, MidLineBorderColourChangeStartsAtItsCycle) {
+// A colour written in line cycle n shows from pixel 8n + 1: pixel 8n (and
+// the border's 135 and 439, painted with cycles 17 and 55) keeps the colour
+// before it.
+struct ColourChange {
+    const char* name;
+    uint32_t kind;
+    int cycle;
+    bool openBorder;  // the display window open (background visible)
+    uint32_t d016;
+    int oldFrom;      // first pixel checked for the old colour
+    int firstNew;     // first pixel showing the new colour
+    int lastNew;      // last pixel of the stretch checked
+};
+
+class RendererColourChange : public ::testing::TestWithParam<ColourChange> {};
+
+TEST_P(RendererColourChange, NewColourFromPixel8nPlus1) {
+    const ColourChange& k = GetParam();
     Scene s;
-    s.log(lineCycle(displayLine) + 5, changeBorderColor, 2);
+    s.reg(0x16, k.d016);
+    if (k.openBorder) s.openDisplay();  // cells of colour 0 over background 6
+    s.log(lineCycle(displayLine) + uint32_t(k.cycle), k.kind, 2);
     const std::vector<PixelByte> line = s.render(displayLine);
-    for (int x = 0; x < 40; x++) ASSERT_EQ(line[x] & 15, 14) << x;
-    for (int x = 40; x < 504; x++) ASSERT_EQ(line[x] & 15, 2) << x;
+    const int oldColour = k.kind == changeBorderColor ? 14 : 6;
+    for (int x = k.oldFrom; x < k.firstNew; x++)
+        EXPECT_EQ(line[x] & 15, oldColour) << "pixel " << x;
+    for (int x = k.firstNew; x <= k.lastNew; x++) EXPECT_EQ(line[x] & 15, 2) << "pixel " << x;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, RendererColourChange,
+    ::testing::Values(ColourChange{"borderLeft", changeBorderColor, 5, false, 0x08, 0, 41, 503},
+                      ColourChange{"borderInsideTheCells", changeBorderColor, 30, false, 0x08, 0, 241, 503},
+                      ColourChange{"borderCycle17", changeBorderColor, 17, false, 0x08, 0, 137, 503},
+                      ColourChange{"border38ColumnsCycle55", changeBorderColor, 55, true, 0x00, 439, 441, 503},
+                      ColourChange{"border40ColumnsCycle56", changeBorderColor, 56, true, 0x08, 448, 449, 503},
+                      ColourChange{"backgroundCells", changeBackground0, 30, true, 0x08, 128, 241, 447},
+                      ColourChange{"backgroundScrolled", changeBackground0, 30, true, 0x0B, 128, 241, 447}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Renderer, BorderColourOfCycle55KeepsPixel439) {
+    Scene s;
+    s.reg(0x16, 0x00);  // 38 columns: pixel 439 is border, painted with cycle 55
+    s.openDisplay();
+    s.log(lineCycle(displayLine) + 55, changeBorderColor, 2);
+    const std::vector<PixelByte> line = s.render(displayLine);
+    EXPECT_EQ(line[439], 14 | 0x20);
+    EXPECT_EQ(line[440], 14 | 0x20);
+    EXPECT_EQ(line[441], 2 | 0x20);
 }
 
 TEST(Renderer, ThirtyEightColumnsCoverPixels128To134AndTheRightCell) {
@@ -163,6 +210,58 @@ TEST(Renderer, ScrollShiftsCellsAndFillsTheGapWithBackground) {
     EXPECT_EQ(line[132], 6 | 0x10);
     EXPECT_EQ(line[139], 1);
 }
+
+// A mode written in line cycle n (scroll 0: the cell shown in cycle n is
+// painted from pixel 8n) changes that cell from its pixel 4 (a bit set, or
+// MCM either way) or pixel 6 (ECM or BMM cleared), decoding its byte in the
+// new mode; the next cells are in the new mode throughout.
+struct ModeSwitch {
+    const char* name;
+    uint32_t kind, value;        // the log entry
+    uint32_t d011, d016;         // at the frame start
+    int oldMode, newMode, from;  // from: first pixel of the cell in the new mode
+    int mcmClearedRepeat;        // MCM cleared: pixel 5 repeats pixel 4
+    int mcmSetBlank;             // MCM set: the rest of the cell shows pair 00
+};
+
+class RendererModeSwitch : public ::testing::TestWithParam<ModeSwitch> {};
+
+TEST_P(RendererModeSwitch, SecondHalfOfTheCellShowsTheNewMode) {
+    const ModeSwitch& k = GetParam();
+    Scene s;
+    s.openDisplay(k.d011, k.d016);
+    const uint32_t v = 0xC5, colour = 13, g = 0xB6;  // 1011 0110
+    for (int c = 0; c < 40; c++) {
+        s.cell(c, v, colour);
+        s.graphics(displayLine, c, g);
+    }
+    const int cycle = 30, cell = cycle - 16;  // cell 14, pixels 240-247
+    s.log(lineCycle(displayLine) + cycle, k.kind, k.value);
+    const std::vector<PixelByte> line = s.render(displayLine);
+    const int bg[4] = {6, 1, 2, 3};
+    for (int c = cell - 1; c <= cell + 1; c++) {
+        for (int i = 0; i < 8; i++) {
+            const int mode = c < cell || (c == cell && i < k.from) ? k.oldMode : k.newMode;
+            int bit = i;
+            if (c == cell && k.mcmClearedRepeat && i == 5) bit = 4;
+            Expect e = documented(mode, v, colour, g, bit, bg);
+            if (c == cell && k.mcmSetBlank && i >= k.from) e = {bg[0], 1};
+            const PixelByte p = line[size_t(128 + 8 * c + i)];
+            EXPECT_EQ(p & 15, e.colour) << "cell " << c << " pixel " << i;
+            EXPECT_EQ((p & 0x10) != 0, e.background != 0) << "cell " << c << " pixel " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RendererModeSwitch,
+    ::testing::Values(ModeSwitch{"ecmSet", changeModeBits, 0x40, 0x1B, 0x08, 0, 4, 4, 0, 0},
+                      ModeSwitch{"bmmSet", changeModeBits, 0x20, 0x1B, 0x08, 0, 2, 4, 0, 0},
+                      ModeSwitch{"ecmCleared", changeModeBits, 0x00, 0x5B, 0x08, 4, 0, 6, 0, 0},
+                      ModeSwitch{"bmmCleared", changeModeBits, 0x00, 0x3B, 0x08, 2, 0, 6, 0, 0},
+                      ModeSwitch{"mcmCleared", changeControl2, 0x08, 0x1B, 0x18, 1, 0, 4, 1, 0},
+                      ModeSwitch{"mcmSet", changeControl2, 0x18, 0x1B, 0x08, 0, 1, 4, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- sprites ----
 
@@ -273,6 +372,62 @@ TEST(RendererSprites, MidLineColourChangeLandsOnItsPixel) {
     const std::vector<PixelByte> line = s.render(displayLine);
     for (int x = 320; x < 330; x++) ASSERT_EQ(line[x], 8 | 0x20) << x;
     for (int x = 330; x < 344; x++) ASSERT_EQ(line[x], 3 | 0x20) << x;
+}
+
+// A sprite starts where the beam meets its x as it stands at that pixel: a
+// change at pixel d to a start p >= d shows it at p; a start the beam has
+// passed shows nothing until a later change gives one ahead of the beam.
+struct XChange {
+    const char* name;
+    int startX;                   // x at the line start
+    std::vector<std::pair<int, int>> changes;  // (line pixel, new x)
+    int shownAt;                  // line pixel, -1 not shown
+};
+
+class RendererSpriteX : public ::testing::TestWithParam<XChange> {};
+
+TEST_P(RendererSpriteX, StartsOnlyAheadOfTheBeam) {
+    const XChange& k = GetParam();
+    SpriteScene s;
+    for (int c = 0; c < 40; c++) s.graphics(displayLine, c, 0x00);  // plain background
+    s.x(0, k.startX);
+    s.sprite(displayLine, 0, 0x800000);  // one pixel wide
+    for (const auto& [pixel, x] : k.changes)
+        s.item(0, uint32_t(displayLine * 504 + pixel), spriteChangeXLow, uint32_t(x));
+    const std::vector<PixelByte> line = s.render(displayLine);
+    int shown = -1;
+    for (int x = 128; x < 448; x++)
+        if (line[x] == (8 | 0x20)) {
+            EXPECT_EQ(shown, -1) << "second start at " << x;
+            shown = x;
+        }
+    EXPECT_EQ(shown, k.shownAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, RendererSpriteX,
+    ::testing::Values(XChange{"noChange", 100, {}, 204},
+                      XChange{"movedAheadBeforeTheStart", 100, {{160, 150}}, 254},
+                      XChange{"movedBackBehindTheBeam", 150, {{240, 100}}, -1},
+                      XChange{"movedBackThenAheadAgain", 150, {{240, 100}, {280, 200}}, 304},
+                      XChange{"movedOntoTheChangePixel", 150, {{240, 136}}, 240},
+                      XChange{"changeAfterTheStartDoesNotRestart", 60, {{200, 150}}, 164}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A sprite drawn after another replayed the line's shared changes still
+// starts the line with the shared values of the line start.
+TEST(RendererSprites, ExpansionChangeLaterInTheLineLeavesAnEarlierSpriteUnexpanded) {
+    SpriteScene s;
+    for (int c = 0; c < 40; c++) s.graphics(displayLine, c, 0x00);
+    s.x(0, 24 + 8 * 4);   // pixel 160
+    s.sprite(displayLine, 0, 0xFFFFFF);
+    s.x(1, 24 + 8 * 10);  // pixel 208, 24 pixels: ends at 231
+    s.sprite(displayLine, 1, 0xFFFFFF);
+    // Sprite 1 x-expanded from pixel 400, after it was drawn.
+    s.item(8, displayLine * 504 + 400, spriteChangeExpandX, 0x02);
+    const std::vector<PixelByte> line = s.render(displayLine);
+    for (int x = 208; x < 232; x++) ASSERT_EQ(line[x], 9 | 0x20) << x;
+    for (int x = 232; x < 256; x++) ASSERT_EQ(line[x], 6 | 0x10) << "unexpanded: " << x;
 }
 
 }  // namespace
