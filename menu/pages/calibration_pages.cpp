@@ -81,9 +81,10 @@ void paintCalibrationValues(MenuHandler& m) {
     const JoystickSample& sample = m.calibrationSample;
     const int px = markerCell(sample.x, value(CalibrationValue::MinX), value(CalibrationValue::MaxX));
     const int py = markerCell(sample.y, value(CalibrationValue::MinY), value(CalibrationValue::MaxY));
-    screen.setForeground(m.colour(1));
-    screen.putCell(0x5B, boxColumn + px, boxRow + py);
-    screen.setBackground(m.colour(0));
+    // The marker: its code in MENUCOLOR1 over the cell's own background.
+    const int markerCell = (boxRow + py) * TextScreen::columns + boxColumn + px;
+    screen.code[markerCell] = 0x5B;
+    screen.foreground[markerCell] = m.colour(1) & 15;
     m.restoreColours();
     // The frame: codes only, over whatever colours the cells have.
     auto frameCell = [&](int code, int column, int row) { screen.code[row * TextScreen::columns + column] = code; };

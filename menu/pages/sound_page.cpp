@@ -49,8 +49,10 @@ void paintSoundValues(MenuHandler& m) {
     m.paintValue(10, m.links.setting(MenuSetting::SidVersion) ? "MOS 8580" : "MOS 6581");
     m.paintValue(11, m.links.setting(MenuSetting::SidFilterEnable) ? "On" : "Off");
     for (int i = 0; i < 4; i++) m.paintValue(12 + i, String(m.links.setting(filterKeys[i])).c_str());
+    // A card number past the cards there (a hand-edited file) names none.
     const int card = m.links.setting(MenuSetting::HardSidDevice);
-    m.paintValue(17, card < 0 ? "Off" : devices.hardSidName(card).c_str(), card < 0 ? 23 : 17);
+    const String name = card >= 0 && card < devices.hardSidCount() ? devices.hardSidName(card) : String();
+    m.paintValue(17, card < 0 ? "Off" : name.c_str(), card < 0 ? 23 : 17);
     const int mix = m.links.setting(MenuSetting::HardSidMode);
     if (card >= 0 && mix >= 0 && mix <= 2) m.paintValue(18, mixModes[mix], 18);
     m.paintValue(20, devices.isRecording(0) ? devices.recordingName(0).c_str() : "Off");

@@ -129,7 +129,11 @@ public:
 // The menu rig with the recorder connected.
 struct DeviceRig : MenuRig {
     FakeDevices devices;
-    DeviceRig() { links.deviceLinks = &devices; }
+    DeviceRig() {
+        links.deviceLinks = &devices;
+        setting(MenuSetting::HardSidDevice) = -1;
+        setting(MenuSetting::ColorSaturation) = 100;
+    }
     int& setting(MenuSetting key) { return links.settings[int(key)]; }
 };
 

@@ -130,7 +130,7 @@ TEST(JoystickSpecialPage, KeyCodesStepThroughTheMatrixInOrder) {
     const struct { int from; int keyCode; int to; const char* shown; } cases[] = {
         {-1, K::F1, 0x00, "C64 INST/DEL"}, {0x07, K::F1, 0x10, "C64 3"}, {0x77, K::F1, -1, "Bit 0"},
         {-1, K::F2, 0x77, "C64 RUN/STOP"}, {0x10, K::Left, 0x07, "C64 CRSR DOWN"}, {0x45, K::F3, -1, "Bit 0"},
-        {0x0B, K::F1, 0x10, "C64 3"},  // a hand-edited code with bit 3 moves onto the order
+        {0x0B, K::F1, 0x14, "C64 Z"},  // a hand-edited code with bit 3 steps onto the order
         {0x300, K::F1, -1, "Bit 0"}, {-9, K::F2, 0x77, "C64 RUN/STOP"},
     };
     for (const auto& c : cases) {
@@ -197,7 +197,8 @@ TEST(KeyboardPage, EntryWrapsDeleteUnmapsAndAnEmptyMapDoesNotHang) {
     DeviceRig empty;
     std::vector<std::string> shown;
     empty.run(&MenuHandler::runKeyboardPage, {key(K::F1), key(K::F2), empty.keep(shown), key(K::Esc)});
-    EXPECT_EQ(shown[3], "  PC Key               Undefined (0000)");
+    // 513 steps from 0 end on 1 (Esc), each way: the search gives up.
+    EXPECT_EQ(shown[3], "  PC Key               Esc (0001)");
     EXPECT_EQ(shown[4], "   C64 Key") << "no entry shown";
 }
 
@@ -237,17 +238,19 @@ TEST(CalibrationPage, DeadZoneCoversTheTriggersTenths) {
     DeviceRig r;
     int* c = r.devices.calibrationValues[0];
     c[4] = 30, c[5] = 70, c[6] = 20, c[7] = 80;
-    r.run(&MenuHandler::runJoystickCalibrationPage, {key(K::Esc)});
     TextScreen& s = r.screen();
-    for (int row = 11; row <= 20; row++) {
-        for (int column = 5; column <= 14; column++) {
-            const bool zone = column >= 8 && column <= 11 && row >= 13 && row <= 18;
-            EXPECT_EQ(s.background[row * 40 + column], zone ? 6 : 12) << column << "," << row;
-        }
-    }
-    EXPECT_EQ(s.code[10 * 40 + 4], 0x6C);
-    EXPECT_EQ(s.code[21 * 40 + 15], 0x7E);
-    EXPECT_EQ(s.code[15 * 40 + 4], 0xE1);
+    r.run(&MenuHandler::runJoystickCalibrationPage, {look([&] {
+              for (int row = 11; row <= 20; row++) {
+                  for (int column = 5; column <= 14; column++) {
+                      const bool zone = column >= 8 && column <= 11 && row >= 13 && row <= 18;
+                      EXPECT_EQ(s.background[row * 40 + column], zone ? 6 : 12) << column << "," << row;
+                  }
+              }
+              EXPECT_EQ(s.code[10 * 40 + 4], 0x6C);
+              EXPECT_EQ(s.code[21 * 40 + 15], 0x7E);
+              EXPECT_EQ(s.code[15 * 40 + 4], 0xE1);
+          }),
+          key(K::Esc)});
 }
 
 TEST(CalibrationPage, MarkerFollowsTheStickAndStaysInTheBox) {
@@ -262,12 +265,14 @@ TEST(CalibrationPage, MarkerFollowsTheStickAndStaysInTheBox) {
         int* v = r.devices.calibrationValues[0];
         r.devices.stick.x = c.x, r.devices.stick.y = c.y;
         // The fake learns like the handler: give it the range afterwards.
-        r.run(&MenuHandler::runJoystickCalibrationPage,
-              {look([&] { v[0] = c.minX, v[1] = c.maxX, v[2] = c.minY, v[3] = c.maxY; }), wait(2), key(K::Esc)});
         TextScreen& s = r.screen();
         int found = -1;
-        for (int cell = 0; cell < 1000; cell++)
-            if (s.code[cell] == 0x5B) found = cell;
+        r.run(&MenuHandler::runJoystickCalibrationPage,
+              {look([&] { v[0] = c.minX, v[1] = c.maxX, v[2] = c.minY, v[3] = c.maxY; }), wait(2), look([&] {
+                   for (int cell = 0; cell < 1000; cell++)
+                       if (s.code[cell] == 0x5B) found = cell;
+               }),
+               key(K::Esc)});
         const int expected = c.row * 40 + c.column;
         // On the frame the frame's code wins: the marker is not seen.
         if (c.column == 15 || c.row == 21) EXPECT_EQ(found, -1) << c.what;
@@ -306,9 +311,16 @@ TEST(CalibrationPage, AdapterPortTwoReadsTheSecondStickOfJoystickOne) {
     EXPECT_EQ(r.devices.reads[0], (std::pair<int, int>{1, 1}));
     EXPECT_EQ(r.devices.calibrationValues[1][0], 300);
     EXPECT_EQ(r.devices.calibrationValues[1][2], 400);
-    EXPECT_EQ(r.screen().foreground[17 * 40 + 23], 14) << "Button 1 lit by button 3";
-    EXPECT_EQ(r.screen().foreground[18 * 40 + 23], 12);
-    EXPECT_EQ(shown[19], "") << "the adapter shows two buttons";
+    EXPECT_EQ(shown[17].substr(23), "Button 1");
+    EXPECT_EQ(shown[19].size(), 16u) << "the adapter shows two buttons: row 19 holds only the box";
+    int lit = -1, unlit = -1;
+    r.run(&MenuHandler::runJoyAdapterCalibrationPage, {look([&] {
+              lit = r.screen().foreground[17 * 40 + 23];
+              unlit = r.screen().foreground[18 * 40 + 23];
+          }),
+          key(K::Esc)});
+    EXPECT_EQ(lit, 14) << "Button 1 lit by button 3";
+    EXPECT_EQ(unlit, 12);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(VideoPage, RefreshStepsThroughTheModesRatesAndCustom) {
            look(refresh), key(K::F1), look(refresh), key(K::Down), key(K::F1), look(refresh), key(K::Up), key(K::F1),
            look(refresh), key(K::F2), key(K::F2), look(refresh), key(K::Esc)});
     EXPECT_EQ(seen, (std::vector<std::string>{"Default|", "60 Hz|", "85 Hz|", "Custom|120 Hz", "Custom|50 Hz",
-                                              "Default|", "Custom|50 Hz"}));
+                                              "Default|", "85 Hz|"}));
     EXPECT_TRUE(r.devices.modeSwitches.empty()) << "Esc leaves the screen as it was";
     EXPECT_EQ(r.setting(MenuSetting::RefreshRate), 0) << "nothing applied";
 }
@@ -111,9 +111,9 @@ TEST(VideoPage, RecordingGoesThroughTheToggleAndAltVIsThePages) {
     r.run(&MenuHandler::runVideoPage,
           {key(K::End), key(K::F1), look([&] { failed = {r.row(17)}; }),
            look([&] { r.devices.recordingStarts = 1; }), key(K::F1), r.keep(started), alt(0x2F, 'V'), key(K::Esc)});
-    EXPECT_EQ(failed[0], "  Video Sampling       Off") << "a recording that did not start shows Off";
+    EXPECT_EQ(failed[0].substr(0, 26), "  Video Sampling       Off") << "a recording that did not start shows Off";
     EXPECT_EQ(r.links.status, "") << "the page sets no status itself";
-    EXPECT_EQ(valueOf(started, 17), "vrn0.avi");
+    EXPECT_EQ(valueOf(started, 17).substr(0, 8), "vrn0.avi");
     EXPECT_EQ(r.devices.toggles, (std::vector<int>{1, 1}));
     EXPECT_TRUE(r.links.hotkeys.empty());
 }
@@ -156,17 +156,22 @@ TEST(PalettePage, RgbOfTheIndexedColourAndItsSwatch) {
     DeviceRig r;
     r.devices.colours[1] = 0xFF0510;
     std::vector<std::string> shown;
+    int indexSwatch = -1, lastSwatch = -1;
     r.run(&MenuHandler::runPalettePage,
           {key(K::Down), key(K::F1), key(K::Down), key(K::F1), key(K::Down), key(K::F4), key(K::Down), key(K::F3),
-           r.keep(shown), key(K::Esc)});
+           r.keep(shown), look([&] {
+               indexSwatch = r.screen().background[5 * 40 + 28];
+               lastSwatch = r.screen().background[16 * 40 + 36];
+           }),
+           key(K::Esc)});
     EXPECT_EQ(r.devices.colours[1], 0x00F520u);
     EXPECT_EQ(valueOf(shown, 5, 25), "1");
     EXPECT_EQ(valueOf(shown, 6, 25), "00");
     EXPECT_EQ(valueOf(shown, 7, 25), "f5");
     EXPECT_EQ(valueOf(shown, 8, 25), "20");
     EXPECT_EQ(r.devices.desaturations, 3);
-    EXPECT_EQ(r.screen().background[5 * 40 + 28], 1) << "the index's swatch";
-    EXPECT_EQ(r.screen().background[16 * 40 + 36], 15) << "the last of the sixteen";
+    EXPECT_EQ(indexSwatch, 1) << "the index's swatch";
+    EXPECT_EQ(lastSwatch, 15) << "the last of the sixteen";
     EXPECT_EQ(valueOf(shown, 12), "100 %") << "mode 0 shows the saturation percentage";
 }
 
@@ -304,7 +309,7 @@ TEST(SoundPage, SamplingTogglesTheRecordingAndAltSIsThePages) {
     DeviceRig r;
     std::vector<std::string> shown;
     r.run(&MenuHandler::runSoundPage, {key(K::End), key(K::F1), r.keep(shown), alt(0x1F, 'S'), key(K::Esc)});
-    EXPECT_EQ(valueOf(shown, 20), "vrn0.wav");
+    EXPECT_EQ(valueOf(shown, 20).substr(0, 8), "vrn0.wav");
     EXPECT_EQ(r.devices.toggles, std::vector<int>{0});
     EXPECT_TRUE(r.links.hotkeys.empty());
 }

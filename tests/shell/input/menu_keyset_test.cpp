@@ -24,9 +24,11 @@ TEST(MenuKeyset, ABindingFromTheKeysetPageMovesTheJoystick) {
         for (int i = 0; i < 9; i++) keys.push_back(menu_test::key(K::Down));
         keys.push_back(menu_test::key(K::F1));
         keys.push_back(menu_test::key(0xE01D));
+        std::vector<std::string> shown;
+        keys.push_back(menu.keep(shown));
         keys.push_back(menu_test::key(K::Esc));
         menu.run(&MenuHandler::runKeysetPage, keys);
-        EXPECT_EQ(menu.row(12), "   Fire button 1       Right Control");
+        EXPECT_EQ(shown[12], "   Fire button 1       Right Control");
     }
     gInputHandler = nullptr;
     gConfiguration = nullptr;
