@@ -25,8 +25,11 @@ MenuHandler::MenuHandler(MenuLinks& menuLinks) : links(menuLinks) {
     cartridgeFolder = listableOr(links.text(MenuText::CartPath), program);
     stateFolder = listableOr(links.text(MenuText::StatePath), program);
     font = new uint8_t[4096];
-    const char* folders[1] = {program.c_str()};
-    loadTextFont(font, folders, 1);
+    // "char.rom" of the program folder, else of the ROM set's, as the
+    // overlay screen takes it.
+    const String romFolder = links.text(MenuText::RomPath);
+    const char* folders[2] = {program.c_str(), romFolder.c_str()};
+    loadTextFont(font, folders, 2);
     textScreen = new TextScreen(font);
     restoreColours();
     for (int& mark : examineMark) mark = -1;
@@ -42,24 +45,32 @@ void MenuHandler::restoreColours() {
     textScreen->setForeground(colour(1));
 }
 
-int MenuHandler::saveMenuState(StateWriter& writer) {
+int saveMenuSection(StateWriter& writer, const MenuStateFields& fields) {
     writer.writeInt(String("MENU"), 1);
-    writer.writeStringArray(String("lastDevFileName"), lastDevFileName, deviceCount);
-    writer.writeInt(String("romSet"), romSet);
-    writer.writeInt(String("systemMode"), systemMode);
-    writer.writeInt(String("reuSize"), reuSize);
+    writer.writeStringArray(String("lastDevFileName"), fields.lastDevFileName, MenuHandler::deviceCount);
+    writer.writeInt(String("romSet"), fields.romSet);
+    writer.writeInt(String("systemMode"), fields.systemMode);
+    writer.writeInt(String("reuSize"), fields.reuSize);
     return 1;
 }
 
-int MenuHandler::loadMenuState(StateReader& reader) {
+int loadMenuSection(StateReader& reader, const MenuStateFields& fields) {
     int32_t version = 0;
     reader.readInt(String("MENU"), &version, 1);
-    reader.readStringArray(String("lastDevFileName"), lastDevFileName, deviceCount);
+    reader.readStringArray(String("lastDevFileName"), fields.lastDevFileName, MenuHandler::deviceCount);
     int32_t value = 0;
-    if (reader.readInt(String("romSet"), &value, 0)) romSet = value;
-    if (reader.readInt(String("systemMode"), &value, 0)) systemMode = value < 0 || value > 2 ? 0 : value;
-    if (reader.readInt(String("reuSize"), &value, 0)) reuSize = value;
+    if (reader.readInt(String("romSet"), &value, 0)) fields.romSet = value;
+    if (reader.readInt(String("systemMode"), &value, 0)) fields.systemMode = value < 0 || value > 2 ? 0 : value;
+    if (reader.readInt(String("reuSize"), &value, 0)) fields.reuSize = value;
     return 1;
+}
+
+int MenuHandler::saveMenuState(StateWriter& writer) {
+    return saveMenuSection(writer, {lastDevFileName, romSet, systemMode, reuSize});
+}
+
+int MenuHandler::loadMenuState(StateReader& reader) {
+    return loadMenuSection(reader, {lastDevFileName, romSet, systemMode, reuSize});
 }
 
 void MenuHandler::splitPath(const String& path, String& folder, String& file) {

@@ -134,6 +134,26 @@ struct RememberedItems {
         state = 0, driveStatus[16] = {}, printer = 0, palette = 0, screenshot = 0, keyboard = 0;
 };
 
+// The "MENU" state section's fields: the per-device file names and the
+// Options and Cartridge pages' working values.
+struct MenuStateFields {
+    String* lastDevFileName;  // 16
+    int32_t& romSet;
+    int32_t& systemMode;
+    int32_t& reuSize;
+};
+// menu_handler.cpp
+// Writes the section (version 1); reads it, leaving a field whose record is
+// missing as it was and a system mode outside 0-2 at PAL. Both return 1.
+int saveMenuSection(StateWriter& writer, const MenuStateFields& fields);
+int loadMenuSection(StateReader& reader, const MenuStateFields& fields);
+
+// The list state and title a sub-page keeps for its parent.
+struct ParentListState {
+    String title;
+    int selected, rows, visible, first;
+};
+
 class MenuHandler {
 public:
     static constexpr int deviceCount = 16;
@@ -161,6 +181,8 @@ public:
     // 0 nothing moved, 1 a row or Home/End, 2 a page.
     int navigateList(int code);
     void resetKeyRepeat();
+    ParentListState saveListState() const { return {pageTitle, selectedRow, rowCount, visibleRows, firstRow}; }
+    void restoreListState(const ParentListState& parent);
     // Clears the screen; title, frame lines (rows 2 and 23 with mainFrame,
     // else 1 and 22) and the table's hotkey texts.
     void paintPageFrame(const MenuItem* items, int count, int mainFrame);
@@ -222,7 +244,8 @@ public:
     int runLoadStateBrowser();
     // Fills folderList from a folder ending in "/": the entry count.
     int readFolder(const String& folder);
-    // The network-play entry of the browsers' rows.
+    // The network-play entry of the browsers' and directory pages' rows
+    // (device 0: the cartridge browser's); runs the whole network session.
     void startMultiPlay(int device, const String& folder, const String& file, int index);
     // pages/directory_pages.cpp
     int runDiskImagePage(const String& folder, const String& name);
@@ -296,7 +319,7 @@ public:
     // only: no file is written under a name from here.
     String lastDevFileName[deviceCount];
     int lastMainItem = 0;
-    int romSet = 0, systemMode = 0, reuSize = 0;  // "MENU": Options and Cartridge working values
+    int32_t romSet = 0, systemMode = 0, reuSize = 0;  // "MENU": Options and Cartridge working values
     int mainReopenItem = -1, optionsReopenItem = -1, specialReopenItem = -1;
     int examineMark[deviceCount];
     String examinedImage[deviceCount];

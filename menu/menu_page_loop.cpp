@@ -16,6 +16,14 @@ unsigned repeatStep(const RepeatProfile& profile, int& counter, unsigned now) {
 
 void MenuHandler::resetKeyRepeat() { repeatUp = repeatDown = repeatPageUp = repeatPageDown = 0; }
 
+void MenuHandler::restoreListState(const ParentListState& parent) {
+    selectedRow = parent.selected;
+    firstRow = parent.first;
+    visibleRows = parent.visible;
+    rowCount = parent.rows;
+    pageTitle = parent.title;
+}
+
 void MenuHandler::waitPass() {
     links.waitNextFrame();
     if (links.takeRepaintRequest()) links.presentScreen();
@@ -71,9 +79,7 @@ int MenuHandler::navigateList(int code) {
 
 int MenuHandler::runPage(const MenuPage& page) {
     resetKeyRepeat();
-    const String parentTitle = pageTitle;
-    const int parentSelected = selectedRow, parentRows = rowCount, parentVisible = visibleRows,
-              parentFirst = firstRow;
+    const ParentListState parent = saveListState();
     pageTitle = String(page.title);
     const int count = std::min(page.itemCount, 32);
     selectedRow = page.remembered ? std::clamp(*page.remembered, 0, std::max(0, count - 1)) : 0;
@@ -127,11 +133,7 @@ int MenuHandler::runPage(const MenuPage& page) {
     }
     if (page.isRoot) return result;
     if (result == 0) blankScreen();
-    selectedRow = parentSelected;
-    firstRow = parentFirst;
-    visibleRows = parentVisible;
-    rowCount = parentRows;
-    pageTitle = parentTitle;
+    restoreListState(parent);
     return result;
 }
 

@@ -216,15 +216,14 @@ public:
     int askSnapshotName(String& path) override {
         const String folder = gMenuHandler->stateFolder;
         const String proposed = firstFreeFileName(folder, "freeze%d.c64", 1);
-        overlay->messageBox("Filename for Save State:");
+        // The box and the editor on the menu's own screen: the editor draws
+        // its row there.
+        gMenuHandler->textScreen->messageBox("Filename for Save State:");
         String name;
         CellPos at;
         at.set(1, 13);
         const int confirmed = gMenuHandler->editLine(name, proposed, at);
-        if (gConfiguration) {
-            overlay->setBackground(gConfiguration->MENUCOLOR0);
-            overlay->setForeground(gConfiguration->MENUCOLOR1);
-        }
+        gMenuHandler->restoreColours();
         if (!confirmed || !name.length())
             return 0;
         path = folder + name;

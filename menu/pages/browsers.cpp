@@ -141,9 +141,7 @@ void paintBrowser(MenuHandler& m, Browser& b) {
 int runBrowser(MenuHandler& m, Browser& b) {
     using namespace MenuKey;
     m.resetKeyRepeat();
-    const String parentTitle = m.pageTitle;
-    const int parentSelected = m.selectedRow, parentRows = m.rowCount, parentVisible = m.visibleRows,
-              parentFirst = m.firstRow;
+    const ParentListState parent = m.saveListState();
     m.pageTitle = String(b.title);
     b.folder = *b.folderField;
     m.visibleRows = listRows;
@@ -273,11 +271,7 @@ int runBrowser(MenuHandler& m, Browser& b) {
     *b.cacheFolder = b.folder;
     *b.cacheSelected = m.selectedRow;
     *b.cacheFirst = m.firstRow;
-    m.selectedRow = parentSelected;
-    m.firstRow = parentFirst;
-    m.visibleRows = parentVisible;
-    m.rowCount = parentRows;
-    m.pageTitle = parentTitle;
+    m.restoreListState(parent);
     if (result == 0) m.blankScreen();
     return result;
 }
@@ -533,8 +527,8 @@ int MenuHandler::readFolder(const String& folder) {
     return folderList.count();
 }
 
+// Network play asks about a changed disk itself before it attaches one.
 void MenuHandler::startMultiPlay(int device, const String& folder, const String& file, int index) {
-    if (device >= 8 && device <= 11 && !mayReplaceDisk(device)) return;
     links.startMultiPlay(device, folder, file, index);
 }
 

@@ -190,16 +190,7 @@ int runDirectoryPage(MenuHandler& m, int tape, const String& folder, const Strin
     using namespace MenuKey;
     const int device = std::clamp(m.currentDevice, 0, MenuHandler::deviceCount - 1);
     m.resetKeyRepeat();
-    const String parentTitle = m.pageTitle;
-    const int parentSelected = m.selectedRow, parentRows = m.rowCount, parentVisible = m.visibleRows,
-              parentFirst = m.firstRow;
-    auto restoreParent = [&] {
-        m.selectedRow = parentSelected;
-        m.firstRow = parentFirst;
-        m.visibleRows = parentVisible;
-        m.rowCount = parentRows;
-        m.pageTitle = parentTitle;
-    };
+    const ParentListState parent = m.saveListState();
     m.blankScreen();
     DirectoryPage p{tape, folder, name, folder + name, tape ? &m.tapeImageLines : &m.diskImageLines};
     String& lastPath = tape ? m.tapeImagePath[device] : m.diskImagePath[device];
@@ -213,7 +204,7 @@ int runDirectoryPage(MenuHandler& m, int tape, const String& folder, const Strin
     ImageHeader header;
     images.readImageHeader(p.path, &header);
     if (!tape && header.fileType == FileType::Other) {
-        restoreParent();
+        m.restoreListState(parent);
         m.blankScreen();
         return 0;
     }
@@ -281,7 +272,7 @@ int runDirectoryPage(MenuHandler& m, int tape, const String& folder, const Strin
     }
     savedSelected = m.selectedRow;
     savedFirst = m.firstRow;
-    restoreParent();
+    m.restoreListState(parent);
     if (result == 0) m.blankScreen();
     return result;
 }

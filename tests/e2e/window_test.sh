@@ -74,6 +74,10 @@ xdotool key F10
 xdotool key alt
 sleep 1
 [ "$(visible)" -eq "$before" ] || fail "F10 or Alt opened a menu of the window"
+# F10 opened the menu inside the picture; Escape closes it, so the window's
+# commands below reach a running emulation.
+xdotool key Escape
+sleep 0.5
 # The menu bar: a click on "File" opens a menu window of the program.
 openMenuBar || fail "clicking File opened no menu ($before -> $(visible) windows)"
 xdotool key Escape

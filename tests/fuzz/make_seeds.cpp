@@ -16,6 +16,7 @@
 #include "drive/disk/disk_head.h"
 #include "drive/disk/g64_image.h"
 #include "foundation/state_file.h"
+#include "menu/menu_handler.h"
 #include "machine/c64.h"
 #include "media/tape/c2n.h"
 #include "media/tape/tap_file.h"
@@ -363,6 +364,15 @@ int main(int argc, char** argv) {
                             "/tap", "/program_tape", "/image_entries", "/folder_listing", "/cardlist"})
         mkdir((root + sub).c_str(), 0755);
     bool ok = writeSnapshots(root + "/state");
+    {
+        String names[16];
+        names[1] = String("tape.tap");
+        names[8] = String("disk.d64");
+        int32_t romSet = 1, systemMode = 2, reuSize = 8;
+        StateWriter w(String((root + "/state/menu.c64").c_str()));
+        saveMenuSection(w, {names, romSet, systemMode, reuSize});
+        ok = w.close() && ok;
+    }
     ok = writeDriveSeeds(root + "/state") && ok;
 
     Configuration cfg;

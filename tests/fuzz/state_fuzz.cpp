@@ -11,6 +11,7 @@
 #include "foundation/state_file.h"
 #include "machine/c64.h"
 #include "media/tape/c2n.h"
+#include "menu/menu_handler.h"
 #include "sound/sid/sid.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "video/record/screen_record.h"
@@ -71,6 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             StateWriter w(String(fuzz::writeFile("deck.c64", data, 0).c_str()));
             deck.saveState(w);
         }
+    }
+    if (fuzz::containsText(data, size, "MENU")) {
+        // The menu's names and values, read and written again.
+        String names[16];
+        int32_t romSet = 0, systemMode = 0, reuSize = 0;
+        StateReader r(name);
+        loadMenuSection(r, {names, romSet, systemMode, reuSize});
+        StateWriter w(String(fuzz::writeFile("menu.c64", data, 0).c_str()));
+        saveMenuSection(w, {names, romSet, systemMode, reuSize});
     }
     if (fuzz::containsText(data, size, "CPU6510")) {
         C64& machine = fuzz::clearedMachine<C64>();

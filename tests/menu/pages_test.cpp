@@ -107,6 +107,18 @@ TEST(MainPage, MonitorEntryCallsTheMonitorAndComesBack) {
     EXPECT_EQ(after[0], "               Varno V3.2");
 }
 
+TEST(MainPage, AWindowRepaintIsPresentedWithoutAKey) {
+    MenuRig r;
+    int before = 0;
+    r.run(&MenuHandler::runMainMenu, {look([&] {
+                                          before = r.links.presents;
+                                          r.links.repaint = 1;
+                                      }),
+                                      wait(2), key(K::Esc)});
+    EXPECT_EQ(r.links.presents, before + 1);
+    EXPECT_EQ(r.links.repaint, 0) << "the request is taken";
+}
+
 TEST(ListKeys, HeldDownRepeatsAtPressThen16Then3322ThenEveryTick) {
     MenuRig r;
     MenuHandler& m = *r.menu;
