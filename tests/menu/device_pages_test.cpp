@@ -95,7 +95,9 @@ TEST(TapeStatusPage, RecordingToANameAsksBeforeOverwritingAFile) {
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(r.rig.machine->c2n.isRecording() != 0, c.recording) << c.what;
         EXPECT_EQ(std::string(r.menu->lastDevFileName[1].c_str()), c.recording ? "vrn0.tap" : "") << c.what;
-        if (c.exists && !c.recording) EXPECT_EQ(fileBytes(folder / "vrn0.tap").size(), 4u) << c.what;
+        if (c.exists && !c.recording) {
+            EXPECT_EQ(fileBytes(folder / "vrn0.tap").size(), 4u) << c.what;
+        }
         r.rig.machine->c2n.stopRecording();
     }
 }

@@ -8,11 +8,6 @@ namespace {
 
 using namespace menu_test;
 
-std::string value(DeviceRig& r, int row, int column = 23) {
-    const std::string text = r.row(row);
-    return text.size() > size_t(column) ? text.substr(size_t(column)) : "";
-}
-
 TEST(InputPage, PortDevicesAndModesStepAndShowTheirTexts) {
     const struct {
         const char* what;
