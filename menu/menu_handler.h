@@ -32,9 +32,7 @@
 // in its table. The browsers and directory pages are lists without a table
 // and run their own loops on the same list helpers.
 //
-// What it does not do: mouse input; the pages of the sound, video, input,
-// tape, cartridge and printer devices are left to their own files (until
-// they are there, their entries return at once).
+// What it does not do: mouse input.
 #pragma once
 #include <cstdint>
 
@@ -189,6 +187,9 @@ public:
     // else 1 and 22) and the table's hotkey texts.
     void paintPageFrame(const MenuItem* items, int count, int mainFrame);
     void paintPage(const MenuPage& page);
+    // The page with its labels and the selection, rendered and presented
+    // (a page that waits inside its act shows what it waits for).
+    void showPage(const MenuPage& page);
     void paintItemLabels(const String* labels, const CellPos* positions, int count, int selected);
     // Text cut at the row's end; the current colours.
     void printOnRow(const char* text, int column, int row);
@@ -252,14 +253,39 @@ public:
     int insertNextDiskImage(int device);
     int insertPreviousDiskImage(int device);
 
-    // Pages built elsewhere (menu_pages_pending.cpp): each returns 0 at once
-    // until its own file is there.
+    // pages/tape_status_page.cpp
     int runTapeStatusPage();
+    // pages/cartridge_page.cpp
     int runCartridgePage();
+    // pages/printer_page.cpp
     int runPrinterPage();
+    // pages/input_page.cpp
     int runInputPage();
+    // pages/keyset_page.cpp
+    int runKeysetPage();
+    // Waits for the key of a binding: its PC key number (an extended key
+    // 0x100 + its low seven bits), or -1 on the quit request. Releases and
+    // 0xE1 codes are skipped; no key navigates or runs a hotkey meanwhile, so
+    // the cursor keys and Alt can be bound too.
+    int waitForBindingKey();
+    // pages/joystick_special_page.cpp
+    int runJoystickSpecialPage();
+    // pages/keyboard_page.cpp
+    int runKeyboardPage();
+    // pages/calibration_pages.cpp
+    int runJoystickCalibrationPage();
+    int runJoyAdapterCalibrationPage();
+    // pages/sound_page.cpp
     int runSoundPage();
+    // pages/video_page.cpp
     int runVideoPage();
+    // Starts or stops an AVI (avi 1) or WAV recording as the hotkeys do and
+    // shows what happened in a box.
+    void toggleRecording(int avi);
+    // pages/palette_page.cpp
+    int runPalettePage();
+    // pages/screenshot_page.cpp
+    int runScreenshotPage();
 
     // --- fields ---
     MenuLinks& links;
@@ -301,4 +327,18 @@ public:
     int optionsSpeed = 100;
     int currentDevice = 8;   // 1 tape, 8-11 drives: what the device pages act on
     int reopenFlag = 0;      // set while F9 opens the menu on the page used last
+
+    // The input and video pages' state, kept between visits.
+    int keysetNumber = 1;        // 1-3
+    int waitingForKey = 0;       // the Keyset or Keyboard page waits for a key
+    int specialJoystick = 0;     // 0 or 1
+    int currentPcKey = 0;        // the Keyboard page's key map index, 0-511
+    uint8_t keyMapCopy[512] = {};
+    int calibrationJoystick = 0; // 0 or 1, shared by both calibration pages
+    JoystickSample calibrationSample;
+    int paletteIndex = 0;        // 0-15, 0 whenever the Video page opens
+    // The Video page's screen group and the Sound page's device group,
+    // working copies applied with F3.
+    int videoMode = 0, videoRotation = 0, videoFilter = 0, videoRefresh = 0, videoCustomRate = 50;
+    int soundRate = 44100, soundBits = 16, soundOversample = 1, soundDevice = 0;
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "foundation/string.h"
+#include "menu/menu_device_links.h"
 
 class C64;
 class ImageHandler;
@@ -23,6 +24,14 @@ enum class MenuSetting : int {
     C2NNoise,           // C2NNOISEENABLE
     CartEnable,         // CARTENABLE
     RomSetIndex,        // the current ROM set, -1 when ROMPATH is none of the list
+    // The device and settings pages' keys, each named after its key.
+    ReuEnable, ReuFileEnable, ReuSize,
+    ControlPort1, ControlPort1Mode, ControlPort2, ControlPort2Mode,
+    ScreenMode, ScreenRotate, ScreenFilter, RefreshRate, RefreshCustom, UpdateMode, SkipFrames, SyncRate,
+    PaletteMode, ColorSaturation, PalBrightness, PalContrast, PalSaturation, PalGamma,
+    ScreenshotStartX, ScreenshotStopX, ScreenshotStartY, ScreenshotStopY,
+    SampleFreq, SampleBits, Oversample, SoundMode, SidVersion, SidFilterEnable,
+    SidParFGain, SidParFBase, SidParDGain, SidParDBase, HardSidDevice, HardSidMode,
     Count,
 };
 // The configuration's text keys (folders end in "/").
@@ -80,4 +89,6 @@ public:
     virtual void loadRomSet() = 0;
     // The program's own folder (ends in "/").
     virtual String programFolder() = 0;
+    // The display, sound output and input handler of the settings pages.
+    virtual MenuDeviceLinks& devices() { return noDeviceLinks(); }
 };

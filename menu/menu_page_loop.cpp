@@ -81,20 +81,11 @@ int MenuHandler::runPage(const MenuPage& page) {
     resetKeyRepeat();
     const ParentListState parent = saveListState();
     pageTitle = String(page.title);
-    String labels[32];
-    CellPos positions[32];
     const int count = std::min(page.itemCount, 32);
-    for (int i = 0; i < count; i++) {
-        labels[i] = String(page.items[i].label);
-        positions[i].set(page.items[i].column, page.items[i].row);
-    }
     selectedRow = page.remembered ? std::clamp(*page.remembered, 0, std::max(0, count - 1)) : 0;
     rowCount = visibleRows = count;
     firstRow = 0;
-    auto repaint = [&] {
-        paintPage(page);
-        paintItemLabels(labels, positions, visibleRows, selectedRow);
-    };
+    auto repaint = [&] { showPage(page); };
     repaint();
     int reopenAction = 0;
     if (reopenFlag && page.reopenSlot && *page.reopenSlot >= 0 && *page.reopenSlot < count) {
@@ -188,6 +179,18 @@ void MenuHandler::paintPage(const MenuPage& page) {
     paintPageFrame(page.items, page.itemCount, page.isRoot);
     if (page.paintValues) page.paintValues(*this);
     textScreen->setForeground(colour(1));
+}
+
+void MenuHandler::showPage(const MenuPage& page) {
+    String labels[32];
+    CellPos positions[32];
+    const int count = std::min(page.itemCount, 32);
+    for (int i = 0; i < count; i++) {
+        labels[i] = String(page.items[i].label);
+        positions[i].set(page.items[i].column, page.items[i].row);
+    }
+    paintPage(page);
+    paintItemLabels(labels, positions, count, selectedRow);
 }
 
 void MenuHandler::paintItemLabels(const String* labels, const CellPos* positions, int count, int selected) {

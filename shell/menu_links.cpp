@@ -99,7 +99,8 @@ public:
             case MenuSetting::KeyLed1541: return c.KEYLED1541ENABLE;
             case MenuSetting::C2NNoise: return c.C2NNOISEENABLE;
             case MenuSetting::CartEnable: return c.CARTENABLE;
-            default: return c.romSetIndex;
+            case MenuSetting::RomSetIndex: return c.romSetIndex;
+            default: return deviceSetting(key);
         }
     }
     String& text(MenuText key) override {
@@ -124,6 +125,7 @@ public:
     }
     void loadRomSet() override { gConfiguration->loadRomSet(); }
     String programFolder() override { return gConfiguration->programFolder; }
+    MenuDeviceLinks& devices() override { return programDeviceLinks(); }
 };
 
 }  // namespace

@@ -54,6 +54,7 @@ public:
     // its value).
     int isPulseDue() const { return pulseDue; }
     int getCounter() const;
+    int getLength() const { return tapeLen; }  // pulse bytes of the tape in the deck
     void windCounter(int deltaBytes);
     int getMode() const { return tapeMode; }
 

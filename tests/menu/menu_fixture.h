@@ -140,6 +140,8 @@ public:
     String romSetFolder(int index) override { return String(index ? "/second/" : "/first/"); }
     void loadRomSet() override { romLoads++; }
     String programFolder() override { return String(folder.c_str()); }
+    MenuDeviceLinks& devices() override { return deviceLinks ? *deviceLinks : noDeviceLinks(); }
+    MenuDeviceLinks* deviceLinks = nullptr;  // the settings pages' recorder, if any
 
     media_test::Rig& rig;
     std::string folder = "/nonexistent/";
