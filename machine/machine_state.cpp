@@ -511,6 +511,8 @@ const char* C64::readSection(StateReader& r, SystemMode modeFirst) {
     setDriveEmulation(enableC1541 ? 1 : 0);
     setParallelCable(enableParallelCable ? 1 : 0);
     c2n.stateChanged = 1;
+    // The collisions still due in the loaded line are laid out ahead again.
+    vic.resumeCollisions(cycle);
     updateVicEvents();
     updateCia1Events();
     updateCia2Events();
