@@ -32,8 +32,10 @@ for signal in INT TERM HUP; do
     rm -f C64.CFG
     ./vrn -nosuchoption > "out-$signal.log" 2>&1 &
     pid=$!
-    win=$(findWindow "Varno V3.2")
-    [ -n "$win" ] || fail "no window before SIG$signal"
+    # A loaded machine (the Lorenz runs beside the window tests) may take a
+    # while to open the window.
+    win=$(findWindow "Varno V3.2" 450)
+    [ -n "$win" ] || { cat "out-$signal.log"; fail "no window before SIG$signal"; }
     sleep 3   # the emulation thread's start-up second and the machine's creation
     kill -s "$signal" $pid
     # Well within the time a loaded machine needs to write C64.CFG and close.
