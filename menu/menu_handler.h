@@ -218,7 +218,7 @@ public:
     int runMainMenu();
     // pages/options_page.cpp
     int runOptionsPage();
-    // pages/special_page.cpp
+    // pages/switches_page.cpp
     int runSpecialPage();
     // pages/state_page.cpp
     int runStatePage();
@@ -268,7 +268,7 @@ public:
     // 0xE1 codes are skipped; no key navigates or runs a hotkey meanwhile, so
     // the cursor keys and Alt can be bound too.
     int waitForBindingKey();
-    // pages/joystick_special_page.cpp
+    // pages/joystick_buttons_page.cpp
     int runJoystickSpecialPage();
     // pages/keyboard_page.cpp
     int runKeyboardPage();
