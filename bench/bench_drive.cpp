@@ -5,7 +5,8 @@
 //      put it to sleep, against drive emulation off: a sleeping drive should
 //      cost nothing.
 // The disk is made at build time (bench/drive_load_file.asm, cc1541); its
-// path comes as VRN_BENCH_DISK or as the first argument.
+// path comes as VRN_BENCH_DISK or as the first argument; the second is the
+// number of frames, and any third runs the loading case alone (for profiling).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
         loading->runUntil(0);
     }
     print("drive 8 loading", runFrames(*loading, frames), frames);
+    if (argc > 3) return 0;  // the busy case alone, for profiling
 
     // (b) Idle at READY: a sleeping drive against none.
     auto idleDrive = bootMachine(true, nullptr, 0);
