@@ -3,6 +3,7 @@
 // stands in for the display and the sound output; the SID they set is the
 // machine's own.
 #include "tests/menu/device_pages_fixture.h"
+#include "tests/sound/sid/sid_fixture.h"
 
 namespace {
 
@@ -258,6 +259,43 @@ TEST(SoundPage, SidModelAndFilterActOnTheMachinesSid) {
     EXPECT_EQ(r.setting(MenuSetting::SidParFGain), 1000);
     EXPECT_EQ(r.setting(MenuSetting::SidParFBase), 0);
     EXPECT_EQ(r.menu->remembered.sound, 6) << "the filter rows are not remembered";
+}
+
+// Three notes of pulse and triangle together through the resonant low-pass:
+// the combined waveform and the filter are where the two chips differ.
+std::vector<int16_t> playTune(SID& sid) {
+    sid.reset();
+    sid.writeRegister(4, 0x08);  // the test bit: the oscillator starts from 0
+    sidtest::run(sid, 100);
+    sid.writeRegister(22, 0x30);
+    sid.writeRegister(23, 0xF1);
+    sid.writeRegister(24, 0x1F);
+    std::vector<int16_t> all;
+    for (int freq : {0x1168, 0x1D45, 0x2710}) {
+        sidtest::setVoice(sid, 0, freq, 0x51, 0x00, 0xF0, 0x400);
+        const std::vector<int16_t> note = sidtest::run(sid, 20000);
+        all.insert(all.end(), note.begin(), note.end());
+    }
+    return all;
+}
+
+TEST(SoundPage, SidChipChangesTheSamplesOfTheSameTune) {
+    DeviceRig r;
+    SID& sid = r.rig.machine->sid;
+    sid.setModel(0);
+    const std::vector<int16_t> with6581 = playTune(sid);
+    ASSERT_GT(with6581.size(), 1000u);
+    ASSERT_EQ(playTune(sid), with6581) << "the tune alone always sounds the same";
+    r.run(&MenuHandler::runSoundPage, {key(K::Down), key(K::Down), key(K::Down), key(K::Down), key(K::Down),
+                                       key(K::F1), key(K::Esc)});
+    const std::vector<int16_t> with8580 = playTune(sid);
+    ASSERT_EQ(with8580.size(), with6581.size());
+    int differing = 0;
+    for (size_t i = 0; i < with6581.size(); i++) differing += with6581[i] != with8580[i];
+    EXPECT_GT(differing, int(with6581.size() / 2)) << "the 8580 plays the tune with other samples";
+    r.run(&MenuHandler::runSoundPage, {key(K::F1), key(K::Esc)});  // the page starts on SID Chip again
+    EXPECT_EQ(r.setting(MenuSetting::SidVersion), 0);
+    EXPECT_EQ(playTune(sid), with6581) << "back on the 6581";
 }
 
 TEST(SoundPage, HardSidStepsAndMixModeNeedsACard) {
