@@ -2,15 +2,15 @@
 # settings_e2e.sh <vrn> <rom folder> <python3> <screen decoder> <convert>:
 # the settings pages in the real program, seen from outside. A C64 program
 # shows a frame counter and $DC00 on its first row while the pages are used
-# from F10 > Options: Video > Screen Mode makes the window twice as large;
-# Palette > Red of colour 6 changes the next screenshot's background; Sound
-# lists the host devices (SDL's dummy driver) and a new Sample Freq applies
-# with the counter still running; Input > Mode and the Keyset page bind a
-# PC key that then moves the joystick the program reads; Sound Sampling and
-# Video Sampling write a WAV and an AVI that sox and ffprobe read (with all
-# the names taken none starts); after File > Exit
-# C64.CFG holds every change. Exit 77 (skip) without ROMs unless
-# VRN_REQUIRE_ROMS=1, or without 64tass.
+# from F10 > Options: Video > Screen Mode makes the window twice as large,
+# and F4 tries a third size for five seconds; Palette > Red of colour 6
+# changes the next screenshot's background; Sound lists the host devices
+# (SDL's dummy driver) and a new Sample Freq applies with the counter still
+# running; Input > Mode and the Keyset page bind a PC key that then moves
+# the joystick the program reads; Sound Sampling and Video Sampling write a
+# WAV and an AVI that sox and ffprobe read (with all the names taken none
+# starts); after File > Exit C64.CFG holds every change. Exit 77 (skip)
+# without ROMs unless VRN_REQUIRE_ROMS=1, or without 64tass.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e_common/xvfb_session.sh"
@@ -135,6 +135,26 @@ done
 [ $grown = 1 ] || fail "the window stayed $(size) (was $before) after Window 2x"
 echo "Video: Window 2x, the window went from $before to $(size)"
 
+# --- Video, F4: Window 3x for five seconds, then back to Window 2x; no key
+# is pressed meanwhile (one would end the test early).
+applied=$(size)
+optionsPage 0 "screen mode"
+press F1
+waitForScreen "screen mode +window 3x" || fail "F1 did not step to Window 3x"
+xdotool key F4
+tried="" back=""
+for _ in $(seq 1 120); do
+    sleep 0.25
+    now=$(size)
+    [ -z "$tried" ] && [ "${now%%x*}" -gt "${applied%%x*}" ] && tried=$now
+    [ -n "$tried" ] && [ "$now" = "$applied" ] && { back=$now; break; }
+done
+[ -n "$tried" ] || fail "F4 did not show Window 3x (the window stayed $(size))"
+[ -n "$back" ] || fail "after F4 the window did not return to $applied (it is $(size))"
+closeMenu
+[ "$(size)" = "$applied" ] || fail "Esc after the test changed the window to $(size)"
+echo "Video: F4 tried $tried and came back to $back"
+
 # --- Palette: colour 6 (the background) gets 0x10 more red.
 sleep 1
 pixel() {
@@ -164,13 +184,16 @@ row "sample freq 44100 hz" || fail "the rate is not 44100 Hz"
 press Down Down Down Down Down F1
 waitForScreen "sid chip +mos 8580" || fail "the SID chip did not become the 8580"
 press Home Down
-first=$(sed -n 's/^   Sound Device  *//Ip' screen.txt)
+device() { sed -n 's/^   Sound Device  *//Ip' screen.txt; }
+first=$(device)
 [ -n "$first" ] || fail "no device shown"
-devices="$first"
+devices="$first" name="$first"
 for _ in $(seq 1 8); do
+    # Each F1 shows another entry: wait for the page to show it.
+    previous=$name
     press F1
-    screenNow
-    name=$(sed -n 's/^   Sound Device  *//Ip' screen.txt)
+    waitUntil 30 eval 'screenNow && [ "$(device)" != "$previous" ]' || fail "F1 on Sound Device changed nothing"
+    name=$(device)
     [ "$name" = "$first" ] && break
     devices="$devices|$name"
 done
@@ -245,10 +268,10 @@ fi
 # them (the last one stays empty), and the row stays Off.
 for n in $(seq 1 999); do : > "vrn$n.wav"; done
 soundSampling
-sleep 1
-screenNow
-row "sound sampling off.*" || fail "with every name taken the row shows a recording"
+closeMenu
 [ ! -s vrn999.wav ] || fail "a recording wrote over vrn999.wav"
+optionsPage 1 "sample freq"
+row "sound sampling off.*" || fail "with every name taken the row shows a recording"
 closeMenu
 echo "Sound Sampling with every name taken: no recording"
 
