@@ -114,7 +114,7 @@ TEST(VideoPage, RecordingGoesThroughTheToggleAndAltVIsThePages) {
            look([&] { r.devices.recordingStarts = 1; }), key(K::F1), r.keep(started), alt(0x2F, 'V'), key(K::Esc)});
     EXPECT_EQ(failed[0].substr(0, 26), "  Video Sampling       Off") << "a recording that did not start shows Off";
     EXPECT_EQ(r.links.status, "") << "the page sets no status itself";
-    EXPECT_EQ(valueOf(started, 17).substr(0, 8), "vrn0.avi");
+    EXPECT_EQ(started[17], "  Video Sampling       vrn0.avi") << "the name covers the hotkey text";
     EXPECT_EQ(r.devices.toggles, (std::vector<int>{1, 1}));
     EXPECT_TRUE(r.links.hotkeys.empty());
 }
@@ -347,7 +347,7 @@ TEST(SoundPage, SamplingTogglesTheRecordingAndAltSIsThePages) {
     DeviceRig r;
     std::vector<std::string> shown;
     r.run(&MenuHandler::runSoundPage, {key(K::End), key(K::F1), r.keep(shown), alt(0x1F, 'S'), key(K::Esc)});
-    EXPECT_EQ(valueOf(shown, 20).substr(0, 8), "vrn0.wav");
+    EXPECT_EQ(shown[20], "  Sound Sampling       vrn0.wav") << "the name covers the hotkey text";
     EXPECT_EQ(r.devices.toggles, std::vector<int>{0});
     EXPECT_TRUE(r.links.hotkeys.empty());
 }
