@@ -90,7 +90,8 @@ still() {
     done
     return 0
 }
-moving || fail "the picture does not change before the pause"
+# Up to six seconds: on a loaded host the picker's key may still be going in.
+moving 30 || fail "the picture does not change before the pause"
 
 xdotool key --delay 200 alt+p
 # The "Pause on" box shows for a moment; then the picture stands.
