@@ -9,7 +9,7 @@
 uint16_t C1541::cycleTable[C1541::cycleTableSize];
 
 C1541::C1541(int driveIndex, SerialBus* bus, ParallelCable* cable)
-    : cpu(this), serialBus(bus), parallelCable(cable), driveId(driveIndex & 3) {
+    : serialBus(bus), parallelCable(cable), driveId(driveIndex & 3), cpu(this) {
     serialBus->drivesPresent |= 1u << driveId;
     eventHandlers[EventStop] = stopEvent;
     eventHandlers[EventException] = exceptionEvent;

@@ -127,8 +127,21 @@ public:
     // becomes now; returns the new countdown.
     uint32_t dropStop(uint32_t countdown);
     // Arms the Stop slot at stop (a time of this frame or beyond) and runs
-    // the processor there; the change logs start empty.
-    void runTo(uint32_t stop);
+    // the processor there; the change logs start empty. Inline: every serial
+    // read of the C64 comes here.
+    void runTo(uint32_t stop) {
+        stopcy = stop;
+        placeStop();
+        serialChanges.count = 0;
+        parallelChanges.count = 0;
+        // A slot left in the past (only odd loaded values can do that) is
+        // served at the next cycle instead of after a wrap of the countdown.
+        uint32_t countdown = eventcy - cycle;
+        if (countdown == 0 || countdown > 0x7FFFFFFF)
+            countdown = 1;
+        uint32_t left = cpu.run(countdown);
+        cycle = eventcy - left;
+    }
     // The stop time for drive time t of C64 frame f when the drive is behind
     // it (false when it is already there or past it): t in the same frame,
     // in an older frame one or two frames on (a drive three or more frames
@@ -229,30 +242,31 @@ public:
     uint32_t c64CyclesFrame = 19656;
     uint32_t stoppedCycle = 0;          // when the Stop event last fired
 
-    CPU1541 cpu;
+    // What every catch-up run and serial read touches sits here, next to the
+    // scheduler's words and before the large arrays: the link's lines
+    // (bit 0 DATA, 1 CLK, 2 ATN, 3 + n drive n's ATN acknowledge;
+    // 1 = released), the change logs and the frame and sleep counts.
     SerialBus* const serialBus;
     ParallelCable* const parallelCable;
-    VIA6522 vias[2];                    // VIA1, VIA2
-    uint32_t nmiRestore = 0;            // the state record "nmirestore": always 0
-    DiskHead disk;
-
-    // The link's lines (bit 0 DATA, 1 CLK, 2 ATN, 3 + n drive n's ATN
-    // acknowledge; 1 = released).
     uint32_t c64BusOut = 7;             // the C64's lines as applied here
     uint32_t c1541BusOut = 0xFF;        // this drive's own lines
     uint32_t periBusOut = 7;            // the other drives' lines
     uint32_t c1541BusIn = 0xFF;         // VIA1 port B inputs as the drive reads them
     uint32_t c64ParOut = 0xFF;          // the C64's cable byte as applied here
     uint32_t c1541ParOut = 0xFF;        // NOT DDRA OR ORA of VIA1
-    BusWriteQueue busQueue;
-    BusChangeLog serialChanges;
-    BusChangeLog parallelChanges;       // state tag "parallellChanges"
-    uint32_t busOutputTable[256];       // VIA1 port B output to lines
-    int32_t parallelCableOn = 0;        // state tag "enableParallell"
-
     uint32_t inactiveTimer = 0;         // frames without activity, up to 250
     uint32_t frameCounter = 1;
     int driveId;
+    int32_t parallelCableOn = 0;        // state tag "enableParallell"
+    BusChangeLog serialChanges;
+    BusChangeLog parallelChanges;       // state tag "parallellChanges"
+
+    CPU1541 cpu;
+    VIA6522 vias[2];                    // VIA1, VIA2
+    uint32_t nmiRestore = 0;            // the state record "nmirestore": always 0
+    DiskHead disk;
+    BusWriteQueue busQueue;
+    uint32_t busOutputTable[256];       // VIA1 port B output to lines
 
     uint8_t tagMap[0x10000 + 0x100];
     MemoryExpansionRecord* memoryExpansion = nullptr;

@@ -74,7 +74,10 @@ void CPU1541::getRegisters(uint8_t* a, uint8_t* x, uint8_t* y, uint8_t* sr, uint
     *pc = registers.PC;
 }
 
-uint32_t CPU1541::run(uint32_t countdown) {
+// Everything the core calls is inlined here (flatten), so the core object
+// stays local to this function and its registers and countdown can live in
+// host registers; only the handler tables and the scheduler stay calls.
+[[gnu::flatten]] uint32_t CPU1541::run(uint32_t countdown) {
     nmos6502::Core<DriveBus> core(*this, countdown);
     return core.runInstructions();
 }

@@ -133,20 +133,6 @@ uint32_t C1541::frameWrapEvent(C1541& d) {
     return now;
 }
 
-void C1541::runTo(uint32_t stop) {
-    stopcy = stop;
-    placeStop();
-    serialChanges.count = 0;
-    parallelChanges.count = 0;
-    // A slot left in the past (only odd loaded values can do that) is
-    // served at the next cycle instead of after a wrap of the countdown.
-    uint32_t countdown = eventcy - cycle;
-    if (countdown == 0 || countdown > 0x7FFFFFFF)
-        countdown = 1;
-    uint32_t left = cpu.run(countdown);
-    cycle = eventcy - left;
-}
-
 void C1541::runUntil(int c64Cycle, int c64Frame) {
     if (isInactive()) {
         frameCounter = uint32_t(c64Frame - 1);

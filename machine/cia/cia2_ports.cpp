@@ -29,9 +29,10 @@ void bankStep(C64& c64, uint32_t now) {
     c64.vic.setBank(bank * 0x4000, now);
 }
 
+// drive[i] exists exactly for i < c1541Nr: the loops stop there.
 void tellDrivesSerial(C64& c64, uint32_t now) {
-    for (C1541* d : c64.drive)
-        if (d) d->writeSerialBus(static_cast<int>(now), static_cast<int>(c64.frameCounter));
+    for (int i = 0; i < c64.c1541Nr; i++)
+        c64.drive[i]->writeSerialBus(static_cast<int>(now), static_cast<int>(c64.frameCounter));
 }
 
 }  // namespace
@@ -39,8 +40,8 @@ void tellDrivesSerial(C64& c64, uint32_t now) {
 uint32_t cia2ReadPortABus(C64& c64, uint32_t) {
     uint32_t now = readCycle(c64);
     int frame = static_cast<int>(c64.frameCounter);
-    for (C1541* d : c64.drive)
-        if (d) d->readSerialBus(static_cast<int>(now), frame);
+    for (int i = 0; i < c64.c1541Nr; i++)
+        c64.drive[i]->readSerialBus(static_cast<int>(now), frame);
     pollCableFlag(c64);
     const Cia6526& c = c64.cia2;
     return (notDdr(c.regs[CiaDdra]) | c.regs[CiaPra]) & c64.serialBus.serC64In & 0xFF;

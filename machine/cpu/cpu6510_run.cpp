@@ -3,7 +3,9 @@
 // entry.
 #include "machine/cpu/cpu6510_bus.h"
 
-uint32_t CPU6510::run(uint32_t countdown) {
+// The core inlined whole (flatten): its object stays local to this function,
+// so its registers and countdown can live in host registers.
+[[gnu::flatten]] uint32_t CPU6510::run(uint32_t countdown) {
     nmos6502::Core<Cpu6510Bus> core(*this, countdown);
     if (requests & RequestReset) {
         interruptDeferred = 0;

@@ -185,6 +185,17 @@ struct KeyboardTyper {
     }
 };
 
+// Types text, then runs whole frames until the RAM cell at doneAddress is 0
+// (a test program's end mark) or maxFrames have run.
+inline void typeAndRunUntilCleared(C64& m, const std::string& text, uint32_t doneAddress, int maxFrames) {
+    KeyboardTyper typer;
+    keysForText(text, typer.keys);
+    for (int frames = 0; frames < maxFrames && m.ramCells[doneAddress] != 0; frames++) {
+        typer.step(m);
+        m.runUntil(0);
+    }
+}
+
 // Watches writes to an address through a write breakpoint; after a run,
 // hit() tells whether the program wrote there and value() what it wrote
 // (the register its store instruction took it from).

@@ -141,13 +141,7 @@ TEST_P(LoadTiming, TakesExactlyAsLongAsBefore) {
     const uint8_t notYet = 0xFF;
     m->writeRam(0xC0FF, 1, &notYet);
 
-    headless::KeyboardTyper typer;
-    headless::keysForText("SYS49152\\n", typer.keys);
-    int frames = 0;
-    for (; frames < 3000 && m->ramCells[0xC0FF] != 0; frames++) {
-        typer.step(*m);
-        m->runUntil(0);
-    }
+    headless::typeAndRunUntilCleared(*m, "SYS49152\\n", 0xC0FF, 3000);
     ASSERT_EQ(m->ramCells[0xC0FF], 0) << headless::visibleScreen(*m);
     EXPECT_EQ(m->ramCells[0xC0F6] & 1, 0) << "LOAD reported an error";
     const uint32_t end = m->ramCells[0xC0F4] | m->ramCells[0xC0F5] << 8;

@@ -104,13 +104,7 @@ TEST(ParallelCable, BytesBothWaysWithTheirHandshakes) {
     regs.PC = 0x0500;
     drive.setRegisters(regs);
 
-    headless::KeyboardTyper typer;
-    headless::keysForText("SYS49152\n", typer.keys);
-    int frames = 0;
-    for (; frames < 500 && m->ramCells[0xC0FF] != 0; frames++) {
-        typer.step(*m);
-        m->runUntil(0);
-    }
+    headless::typeAndRunUntilCleared(*m, "SYS49152\n", 0xC0FF, 500);
     ASSERT_EQ(m->ramCells[0xC0FF], 0) << "the exchange did not end";
     uint8_t atDrive[4];
     drive.peekMemory(0x0300, 4, atDrive);
