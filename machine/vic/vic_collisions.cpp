@@ -141,9 +141,15 @@ void VicII::planCollisions(int32_t fromPixel) {
     const int32_t from = firstGroup * 8;
     const uint32_t* data = &record().half[recordingHalf].spriteData[spriteDmaDataLine];
     // Each sprite shows at most twice in the line: at its start, and again
-    // after its own fetch re-armed it. Piece 0 is the first, piece 1 the second.
-    uint64_t pattern[8][2] = {};
-    int32_t begin[8][2] = {}, end[8][2] = {};
+    // after its own fetch re-armed it. The pieces laid out so far, in sprite
+    // order: a sprite's pieces meet only those of the lower sprites.
+    struct Piece {
+        uint64_t pattern;
+        int32_t begin, end;
+        uint32_t bit;
+    };
+    Piece pieces[16];
+    int laid = 0;
     const int foreground = vicgfxenable && from < 128 + 320 + 8;
     for (int n = 0; n < 8; n++) {
         const uint32_t b = 1u << n;
@@ -172,36 +178,35 @@ void VicII::planCollisions(int32_t fromPixel) {
             if (vicSpriteIndexX < 15) restartPending = 1;
             else if (spritedma & b) spriteRestart[n] = p;
         }
-        const int pieces = spriteRestart[n] == ScreenRecord::noRearm ? 1 : 2;
-        for (int k = 0; k < pieces; k++) {
+        const int parts = spriteRestart[n] == ScreenRecord::noRearm ? 1 : 2;
+        const int lower = laid;
+        for (int k = 0; k < parts; k++) {
             const int32_t at = k ? spriteRestart[n] : spriteStart[n];
             int count = 0;
             const uint64_t pixels = spritePattern(n, k ? spriteDataWord(n) : data[n], at, count);
-            begin[n][k] = at;
-            end[n][k] = std::min(at + count, k || pieces == 1 ? linePixels : spriteRestart[n]);
-            if (end[n][k] <= from) continue;
-            pattern[n][k] = pixels & lowBits(end[n][k] - at);
-            if (!pattern[n][k]) continue;
+            const int32_t end = std::min(at + count, k || parts == 1 ? linePixels : spriteRestart[n]);
+            if (end <= from) continue;
+            const uint64_t pattern = pixels & lowBits(end - at);
+            if (!pattern) continue;
             // A collision already in its register, with its latch raised,
             // changes nothing; a read that clears the register lays the rest
             // of the line out again.
             if (foreground && (!backgroundCollisionRaised || !(regs[VicBackgroundCollision] & b))) {
-                const uint64_t hits = pattern[n][k] & foregroundPixels(at, end[n][k] - at);
+                const uint64_t hits = pattern & foregroundPixels(at, end - at);
                 markGroups(collideBackground, hits, at, uint8_t(b), firstGroup, groups, collisionKinds, 2);
             }
             // Against every piece of a lower sprite whose pixels meet this one's.
-            for (int m = 0; m < n; m++) {
-                const uint32_t pair = b | (1u << m);
+            for (int j = 0; j < lower; j++) {
+                const Piece& o = pieces[j];
+                const uint32_t pair = b | o.bit;
                 if (spriteCollisionRaised && (regs[VicSpriteCollision] & pair) == pair) continue;
-                for (int j = 0; j < 2; j++) {
-                    if (!pattern[m][j]) continue;
-                    const int32_t a = std::max(at, begin[m][j]);
-                    if (a >= std::min(end[n][k], end[m][j])) continue;
-                    const uint64_t hits = (pattern[n][k] >> (a - at)) & (pattern[m][j] >> (a - begin[m][j]));
-                    if (!hits) continue;
-                    markGroups(collideSprites, hits, a, uint8_t(pair), firstGroup, groups, collisionKinds, 1);
-                }
+                const int32_t a = std::max(at, o.begin);
+                if (a >= std::min(end, o.end)) continue;
+                const uint64_t hits = (pattern >> (a - at)) & (o.pattern >> (a - o.begin));
+                if (!hits) continue;
+                markGroups(collideSprites, hits, a, uint8_t(pair), firstGroup, groups, collisionKinds, 1);
             }
+            pieces[laid++] = {pattern, at, end, b};
         }
     }
     scheduleCollisions();

@@ -304,8 +304,8 @@ void ScreenRecord::drawPartialCell(int count, int pixel) {
 // bit; MCM set mid-cell, the rest of the multicolour cell under the switch
 // (into the next cycle's overhang) shows pair 00, and multicolour proper
 // starts with the next cell.
-void ScreenRecord::switchModeInCell(int lc, uint32_t from, uint32_t to) {
-    if (!painting || lc < 16 || lc > 56 || screenBorder || screenMiddleBorder) return;
+void ScreenRecord::switchModeInCell(int lc, uint32_t from, uint32_t to, uint32_t border) {
+    if (!painting || lc < 16 || lc > 56 || border || screenMiddleBorder) return;
     const int setsBit = (to & ~from & 6) || ((to ^ from) & 1);
     const int first = lc * 8 + (setsBit ? 4 : 6);
     const int scroll = int(screenScrollX & 7);
@@ -443,6 +443,9 @@ void ScreenRecord::drawLine(int paint) {
         const uint32_t before[5] = {screenBorderColor, screenBackColor[0], screenBackColor[1],
                                     screenBackColor[2], screenBackColor[3]};
         const uint32_t modeBefore = screenGfxMode & 7;
+        // The main border as the cycle's cells see it (the right 40-column
+        // comparison closes it only after cell 39).
+        const uint32_t borderInCycle = screenBorder;
         replayVicChanges(t);
         // Mode bits written in this cycle (pending for the next one) already
         // change the second half of the cell shown now.
@@ -455,7 +458,7 @@ void ScreenRecord::drawLine(int paint) {
         if (recoloured && painting) paintCycleAfterColourChange(lc, 1, before);
         else paintCycle(lc, 1);
         screenOverhangBlank = 0;
-        if (modeAfter != modeBefore) switchModeInCell(lc, modeBefore, modeAfter);
+        if (modeAfter != modeBefore) switchModeInCell(lc, modeBefore, modeAfter, borderInCycle);
     }
 
     const Half& h = half[activeIndex];

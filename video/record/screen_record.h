@@ -233,7 +233,7 @@ private:
     void drawLine(int paint);
     void paintCycle(int lc, int changed);
     void paintCycleAfterColourChange(int lc, int changed, const uint32_t before[5]);
-    void switchModeInCell(int lc, uint32_t from, uint32_t to);
+    void switchModeInCell(int lc, uint32_t from, uint32_t to, uint32_t border);
     uint32_t replayVicChanges(uint32_t cycle);
     void applyLogEntry(const VicChangeEntry& e, uint32_t cycle);
     void applyDelayed();

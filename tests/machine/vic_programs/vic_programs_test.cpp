@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/documented_pixels.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/test_roms.h"
 
@@ -128,6 +129,7 @@ bool measure(const std::string& name, const Scene& s, uint32_t seed, Measurement
     logRegister<0x02>(*m);
     logRegister<0x11>(*m);
     logRegister<0x12>(*m);
+    logRegister<0x16>(*m);
     logRegister<0x19>(*m);
     logRegister<0x1E>(*m);
     logRegister<0x1F>(*m);
@@ -285,7 +287,7 @@ TEST_P(VicCollisionReads, EachReadSeesTheCollisionsAtPixelsBefore8c) {
             EXPECT_GT((seen[{reg, c - 1}]), 0) << "no read in cycle " << c - 1;
             EXPECT_GT((seen[{reg, c}]), 0) << "no read in cycle " << c;
         }
-});
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -348,7 +350,7 @@ TEST_P(VicRasterCompare, AWriteInTheLastCycleMissesTheNextLinesComparison) {
         EXPECT_GT(last, 0) << "no write in the last cycle";
         EXPECT_GT(earlier, 0) << "no write in the cycle before";
         EXPECT_GT(nextLine, 0) << "no write in the next line";
-});
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -402,7 +404,7 @@ TEST_P(VicSpriteXWrite, NewXCountsFromTheNextCyclesPixels) {
             EXPECT_GT(met, 0);
             EXPECT_GT(missed, 0);
         }
-});
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -475,7 +477,7 @@ TEST_P(VicSpriteSecondStart, StartsAgainOnlyFromTheRearmingPixel) {
         if (k.newX == 367 + 16 * uint32_t(k.moved) && k.fetchAtEnd) {
             EXPECT_GT(second, 0) << "no second start seen";
         }
-});
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -532,7 +534,7 @@ TEST(VicBankSwitch, TheCollisionInTheNewBankInterruptsAtItsPixel) {
         EXPECT_GT(interrupts, 0);
         EXPECT_LT(interrupts, passes) << "no switch came after the sprite's columns";
         EXPECT_GE(cycles.size(), 20u) << "the writes came in too few line cycles";
-});
+    });
 }
 
 // ---- pictures: colours and a sprite x written at known cycles ----
@@ -552,8 +554,8 @@ TEST_P(VicColourPicture, EachPixelShowsTheColourWrittenBeforeIt) {
     Scene s;
     s.enable = 0;
     s.d011 = k.d011;
-    s.extra = {uint8_t(k.reg)};
-    measureFromEverySeed("colour_writes", s, true, [&](const Measurement& run, const std::vector<Frame>& pictures) {
+    s.extra = {uint8_t(k.reg), 7, 10};
+    measureFromEverySeed("line_writes", s, true, [&](const Measurement& run, const std::vector<Frame>& pictures) {
         struct Write {
             uint64_t frame;
             uint32_t line, pixel, colour;
@@ -590,13 +592,121 @@ TEST_P(VicColourPicture, EachPixelShowsTheColourWrittenBeforeIt) {
         EXPECT_EQ(mismatches, 0);
         EXPECT_GE(checkedLines, 100);
         EXPECT_GE(cycles.size(), 20u) << "the writes came in too few line cycles";
-});
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Colours, VicColourPicture,
     ::testing::Values(ColourCase{"border", 0x20, 0x0B, 0, 504},          // screen off: all border
                       ColourCase{"background", 0x21, 0x1B, 128, 448}),  // the display window
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A mode register written in line cycle n changes the output from pixel
+// 8n + 4 (ECM set, MCM either way) or 8n + 6 (ECM cleared) whatever the x
+// scroll, decoding each cell's byte in the new mode; each column's byte was
+// fetched in line cycle 15 + c with the address of the mode then (a write
+// in cycle n serves the columns fetched after it). The cells keep their own
+// pixel phase: MCM cleared, the pixel that completes the pair under the
+// switch repeats the pair's first bit; MCM set, the rest of the cell under
+// the switch shows pair 00.
+struct ModeCase {
+    const char* name;
+    uint32_t reg, values[2];  // the swept register and the values that take turns
+    uint32_t d016;            // with its x scroll
+    uint32_t screenCode, colour;
+};
+
+class VicModePicture : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(VicModePicture, EachPixelShowsTheModeOfItsOutputTime) {
+    VRN_REQUIRE_PROGRAMS();
+    const ModeCase& k = GetParam();
+    std::vector<uint8_t> charRom;
+    ASSERT_TRUE(headless::readFileBytes(vrntest::romFolder() + "/char.rom", charRom));
+    ASSERT_GE(charRom.size(), 2048u);
+    Scene s;
+    s.enable = 0;
+    s.screenCode = k.screenCode;
+    s.colour = k.colour;
+    s.d011 = k.reg == 0x11 ? k.values[1] : 0x1B;
+    s.d016 = k.d016;
+    s.extra = {uint8_t(k.reg), uint8_t(k.values[0]), uint8_t(k.values[1])};
+    const int scroll = int(k.d016 & 7);
+    measureFromEverySeed("line_writes", s, true, [&](const Measurement& run, const std::vector<Frame>& pictures) {
+        struct Write {
+            uint64_t frame;
+            uint32_t line;
+            int cycle;
+            int mode;  // the mode after it
+        };
+        std::vector<Write> writes;
+        uint32_t d011 = s.d011, d016 = s.d016;
+        for (const Access& a : run.log) {
+            if (!a.write || a.reg != k.reg) continue;
+            (k.reg == 0x11 ? d011 : d016) = a.value;
+            if (a.raster >= 60 && a.raster < 102)
+                writes.push_back({a.t / run.cyclesFrame, a.raster, int(a.lineCycle),
+                                  int(((d011 & 0x60) | (d016 & 0x10)) >> 4)});
+        }
+        ASSERT_GE(writes.size(), 100u);
+        const int bg[4] = {6, 1, 2, 3};
+        std::map<int, int> cycles;
+        int checkedLines = 0, mismatches = 0;
+        size_t next = 0;
+        const Write* last = nullptr;  // the last write before the line
+        for (const Frame& f : pictures) {
+            for (uint32_t line = 61; line < 100; line++) {
+                while (next < writes.size() &&
+                       (writes[next].frame < f.frame || (writes[next].frame == f.frame && writes[next].line < line)))
+                    last = &writes[next++];
+                if (!last || last->frame != f.frame) continue;
+                // The program writes at most once a line.
+                const Write* w = next < writes.size() && writes[next].frame == f.frame && writes[next].line == line
+                                     ? &writes[next]
+                                     : nullptr;
+                checkedLines++;
+                const int before = last->mode, after = w ? w->mode : before;
+                const int setsBit = (after & ~before & 6) || ((after ^ before) & 1);
+                const int from = w ? 8 * w->cycle + (setsBit ? 4 : 6) : 1 << 20;
+                const int switched = (from - 128 - scroll) >> 3;
+                if (w) cycles[w->cycle]++;
+                const int rc = int(line - 0x33) & 7;
+                for (int x = 128 + scroll; x < 448; x++) {
+                    const int rel = x - 128 - scroll, c = rel >> 3, i = rel & 7;
+                    const int fetchMode = w && 15 + c > w->cycle ? after : before;
+                    const int mode = x < from ? before : after;
+                    int bit = i;
+                    if ((before & 1) && !(after & 1) && (i & 1) && x >= from && x - from <= 1) bit = i - 1;
+                    const uint32_t code = (fetchMode & 4) ? k.screenCode & 0x3F : k.screenCode;
+                    Expect e = documented(mode, k.screenCode, k.colour, charRom[code * 8 + uint32_t(rc)], bit, bg);
+                    if (!(before & 1) && (after & 1) && x >= from && c == switched && k.colour >= 8) e = {bg[0], 1};
+                    const PixelByte p = f.lines[line][size_t(x)];
+                    if (((p & 15) != e.colour || ((p & 0x10) != 0) != (e.background != 0)) && mismatches++ < 8)
+                        ADD_FAILURE() << "frame " << f.frame << " line " << line << " pixel " << x << " (cell " << c
+                                      << " pixel " << i << ", write in cycle " << (w ? w->cycle : -1)
+                                      << "): " << int(p) << ", expected colour " << e.colour;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GE(checkedLines, 100);
+        EXPECT_GE(cycles.size(), 20u) << "the writes came in too few line cycles";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, VicModePicture,
+    ::testing::Values(ModeCase{"multicolourAtScroll0", 0x16, {0x18, 0x08}, 0x08, 0x01, 13},
+                      ModeCase{"multicolourAtScroll1", 0x16, {0x19, 0x09}, 0x09, 0x01, 13},
+                      ModeCase{"multicolourAtScroll2", 0x16, {0x1A, 0x0A}, 0x0A, 0x01, 13},
+                      ModeCase{"multicolourAtScroll3", 0x16, {0x1B, 0x0B}, 0x0B, 0x01, 13},
+                      ModeCase{"multicolourAtScroll4", 0x16, {0x1C, 0x0C}, 0x0C, 0x01, 13},
+                      ModeCase{"multicolourAtScroll5", 0x16, {0x1D, 0x0D}, 0x0D, 0x01, 13},
+                      ModeCase{"multicolourAtScroll6", 0x16, {0x1E, 0x0E}, 0x0E, 0x01, 13},
+                      ModeCase{"multicolourAtScroll7", 0x16, {0x1F, 0x0F}, 0x0F, 0x01, 13},
+                      ModeCase{"extendedColourAtScroll0", 0x11, {0x5B, 0x1B}, 0x08, 0xC1, 5},
+                      ModeCase{"extendedColourAtScroll3", 0x11, {0x5B, 0x1B}, 0x0B, 0xC1, 5},
+                      ModeCase{"extendedColourAtScroll6", 0x11, {0x5B, 0x1B}, 0x0E, 0xC1, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Sprite 1 (colour 5) over plain background while sprite 0 is empty: moved
@@ -631,7 +741,7 @@ TEST(VicSpriteXPicture, TheSpriteShowsWhereTheRuleStartsIt) {
         EXPECT_GT(seen[0], 0);
         EXPECT_GT(seen[1], 0);
         EXPECT_GT(seen[2], 0);
-});
+    });
 }
 
 }  // namespace
