@@ -63,8 +63,10 @@ void markGroups(uint8_t* groups, uint64_t hits, int32_t at, uint8_t bit, int fir
     }
 }
 
-// The count (0-64) lowest bits.
-constexpr uint64_t lowBits(int32_t count) { return count >= 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1; }
+// The count lowest bits (none for a count of 0 or less).
+constexpr uint64_t lowBits(int32_t count) {
+    return count <= 0 ? 0 : count >= 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+}
 
 }  // namespace
 
