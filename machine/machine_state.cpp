@@ -145,6 +145,7 @@ const Field tailFields[] = {
 const Field exactnessFields[] = {
     WORD("randomState", random.state), WORD("gfxLineFetched", vic.gfxLineFetched),
     WORD("gfxDmaDataLine", vic.gfxDmaDataLine), WORD("spriteDmaDataLine", vic.spriteDmaDataLine),
+    WORDS("spriteRestart", 8, vic.spriteRestart),
     // The pending traps as {address, state} pairs.
     {"pendingTraps", 2 * C64::maxPendingTraps, [](C64& m) { return &m.pendingTraps[0].address; }, nullptr},
     WORD("cia1TimerAStartControl", cia1.timer[0].startControl),
@@ -456,6 +457,9 @@ const char* C64::readSection(StateReader& r, SystemMode modeFirst) {
         return "a VIC-II counter is out of range";
     for (uint32_t i : vic.spriteindex)
         if (i > 63) return "a sprite counter is out of range";
+    for (int32_t p : vic.spriteRestart)
+        if (p != ScreenRecord::noRearm && (p < 0 || p >= int32_t(timing.cyclesLine) * 8))
+            return "a sprite's second start is out of range";
     for (const PendingTrap& p : pendingTraps)
         if (p.trapState > 2 || p.address > 0xFFFF) return "a pending trap is out of range";
 

@@ -22,11 +22,16 @@ void pollCableFlag(C64& c64) {
     }
 }
 
-// Bank bits of PRA or DDRA changed (even when the bank stays the same).
-void bankStep(C64& c64, uint32_t now) {
+// Bank bits of PRA or DDRA changed (even when the bank stays the same). The
+// line's collisions are laid out again for the new bank and may come before
+// the event the processor counts down to: the countdown is found anew then.
+uint32_t bankStep(C64& c64, uint32_t now, uint32_t countdown) {
     const Cia6526& c = c64.cia2;
     uint32_t bank = (c.regs[CiaDdra] & ~c.regs[CiaPra]) & 3;
     c64.vic.setBank(bank * 0x4000, now);
+    if (!c64.vic.collisionsPlanned) return countdown;
+    c64.nextEvent();
+    return c64.eventcy - now;
 }
 
 // drive[i] exists exactly for i < c1541Nr: the loops stop there.
@@ -69,7 +74,7 @@ uint32_t writePortA(C64& c64, uint32_t value, uint32_t countdown) {
         tellDrivesSerial(c64, now);
     }
     c.regs[Reg] = value;
-    if ((value ^ old) & 3) bankStep(c64, now);
+    if ((value ^ old) & 3) return bankStep(c64, now, countdown);
     return countdown;
 }
 

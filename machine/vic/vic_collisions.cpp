@@ -7,14 +7,18 @@
 // and raises the latch. A read between sees only the groups the beam has
 // passed. Collisions come from the sequencers' output, so sprites collide
 // under the border too; the renderer takes no part.
+//
+// A sprite shows at most twice in a line: where the beam first meets its x,
+// and again at a later match once its own fetch at the line's end has armed
+// it anew (sprites 0-2; the second start shows the data that fetch reads).
+// Graphics memory written after the line was laid out is seen at the next
+// lay-out only: following every write would put a check on the processor's
+// RAM writes.
 #include <algorithm>
 
 #include "machine/c64.h"
 
 namespace {
-
-// Fetch slot positions: the sprite shows opaque where its own fetch happens.
-constexpr int32_t fetchSlot[8] = {456, 472, 488, 0, 16, 32, 48, 64};
 
 constexpr uint32_t multicolourPair(uint32_t v) { return ((v >> 1) & 0x55) | (v & 0xAA); }
 
@@ -59,13 +63,19 @@ void markGroups(uint8_t* groups, uint64_t hits, int32_t at, uint8_t bit, int fir
     }
 }
 
+// The count lowest bits (none for a count of 0 or less).
+constexpr uint64_t lowBits(int32_t count) {
+    return count <= 0 ? 0 : count >= 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+}
+
 }  // namespace
 
 // The collision pixels of sprite n from its line word w (first pixel in bit
 // 23), as a pattern with the first pixel at bit 0; count 24 or 48.
 uint64_t VicII::spritePattern(int n, uint32_t w, int32_t start, int& count) {
     w &= 0xFFFFFF;
-    const int32_t T = fetchSlot[n];
+    // The sprite shows opaque where its own fetch happens.
+    const int32_t T = ScreenRecord::spriteFetchSlot[n];
     if (T - 24 < start && start <= T) w |= 0xFFFF00u >> (T - start);
     if (T < start && start < T + 16) w |= (0xFFFF00u << (start - T)) & 0xFFFFFF;
     if ((regs[VicSpriteMulticolor] >> n) & 1) w |= ((w >> 1) & 0x555555) | ((w << 1) & 0xAAAAAA);
@@ -123,6 +133,7 @@ void VicII::planCollisions(int32_t fromPixel) {
     if (!mask && !collisionsPlanned) return;
     for (int g = firstGroup; g < collisionGroups; g++) collideSprites[g] = collideBackground[g] = 0;
     collisionsPlanned = mask != 0;
+    restartPending = 0;
     if (!mask) {
         spriteValid = 0;
         scheduleCollisions();
@@ -131,17 +142,25 @@ void VicII::planCollisions(int32_t fromPixel) {
     const int32_t linePixels = groups * 8;
     const int32_t from = firstGroup * 8;
     const uint32_t* data = &record().half[recordingHalf].spriteData[spriteDmaDataLine];
-    uint64_t pattern[8] = {};
-    int32_t end[8] = {};
+    // Each sprite shows at most twice in the line: at its start, and again
+    // after its own fetch re-armed it. The pieces laid out so far, in sprite
+    // order: a sprite's pieces meet only those of the lower sprites.
+    struct Piece {
+        uint64_t pattern;
+        int32_t begin, end;
+        uint32_t bit;
+    };
+    Piece pieces[16];
+    int laid = 0;
     const int foreground = vicgfxenable && from < 128 + 320 + 8;
     for (int n = 0; n < 8; n++) {
         const uint32_t b = 1u << n;
         if (!(mask & b)) continue;
+        const uint32_t x = (((regs[VicSpriteXHigh] >> n) & 1) << 8) | (regs[VicSprite0X + 2 * n] & 0xFF);
+        const int32_t p = ScreenRecord::spriteXMap[x];
         // A sprite the beam has started keeps its place; one not started yet
         // starts where the beam meets its position, unless already passed.
         if (!(spriteValid & b) || spriteStart[n] >= from) {
-            const uint32_t x = (((regs[VicSpriteXHigh] >> n) & 1) << 8) | (regs[VicSprite0X + 2 * n] & 0xFF);
-            const int32_t p = ScreenRecord::spriteXMap[x];
             if (p >= from && p < linePixels) {
                 spriteStart[n] = p;
                 spriteValid |= b;
@@ -149,31 +168,47 @@ void VicII::planCollisions(int32_t fromPixel) {
                 spriteValid &= ~b;
             }
         }
+        if (spriteRestart[n] >= from) spriteRestart[n] = ScreenRecord::noRearm;
         if (!(spriteValid & b)) continue;
-        int count = 0;
-        pattern[n] = spritePattern(n, data[n], spriteStart[n], count);
-        end[n] = std::min(spriteStart[n] + count, linePixels);
-        if (end[n] <= from || !pattern[n]) {
-            pattern[n] = 0;
-            continue;
+        const int32_t rearm = ScreenRecord::spriteRearmPixel(n);
+        if (spriteRestart[n] == ScreenRecord::noRearm && spriteStart[n] < from && spriteStart[n] < rearm &&
+            p >= std::max(from, rearm) && p < linePixels) {
+            // Re-armed only when the sprite fetches at this line's end, which
+            // the counter step at line cycle 15 decides; until the counters
+            // have taken it (at the latest in the step at line cycle B0, before
+            // any re-arming pixel) the second start waits.
+            if (vicSpriteIndexX < 15) restartPending = 1;
+            else if (spritedma & b) spriteRestart[n] = p;
         }
-        // A collision already in its register, with its latch raised,
-        // changes nothing; a read that clears the register lays the rest of
-        // the line out again.
-        if (foreground && (!backgroundCollisionRaised || !(regs[VicBackgroundCollision] & b))) {
-            const uint64_t hits = pattern[n] & foregroundPixels(spriteStart[n], count);
-            markGroups(collideBackground, hits, spriteStart[n], uint8_t(b), firstGroup, groups, collisionKinds, 2);
-        }
-        // Against every lower sprite whose pixels meet this one's.
-        for (int m = 0; m < n; m++) {
-            if (!pattern[m]) continue;
-            const uint32_t pair = b | (1u << m);
-            if (spriteCollisionRaised && (regs[VicSpriteCollision] & pair) == pair) continue;
-            const int32_t at = std::max(spriteStart[n], spriteStart[m]);
-            if (at >= std::min(end[n], end[m])) continue;
-            const uint64_t hits = (pattern[n] >> (at - spriteStart[n])) & (pattern[m] >> (at - spriteStart[m]));
-            if (!hits) continue;
-            markGroups(collideSprites, hits, at, uint8_t(pair), firstGroup, groups, collisionKinds, 1);
+        const int parts = spriteRestart[n] == ScreenRecord::noRearm ? 1 : 2;
+        const int lower = laid;
+        for (int k = 0; k < parts; k++) {
+            const int32_t at = k ? spriteRestart[n] : spriteStart[n];
+            int count = 0;
+            const uint64_t pixels = spritePattern(n, k ? spriteDataWord(n) : data[n], at, count);
+            const int32_t end = std::min(at + count, k || parts == 1 ? linePixels : spriteRestart[n]);
+            if (end <= from) continue;
+            const uint64_t pattern = pixels & lowBits(end - at);
+            if (!pattern) continue;
+            // A collision already in its register, with its latch raised,
+            // changes nothing; a read that clears the register lays the rest
+            // of the line out again.
+            if (foreground && (!backgroundCollisionRaised || !(regs[VicBackgroundCollision] & b))) {
+                const uint64_t hits = pattern & foregroundPixels(at, end - at);
+                markGroups(collideBackground, hits, at, uint8_t(b), firstGroup, groups, collisionKinds, 2);
+            }
+            // Against every piece of a lower sprite whose pixels meet this one's.
+            for (int j = 0; j < lower; j++) {
+                const Piece& o = pieces[j];
+                const uint32_t pair = b | o.bit;
+                if (spriteCollisionRaised && (regs[VicSpriteCollision] & pair) == pair) continue;
+                const int32_t a = std::max(at, o.begin);
+                if (a >= std::min(end, o.end)) continue;
+                const uint64_t hits = (pattern >> (a - at)) & (o.pattern >> (a - o.begin));
+                if (!hits) continue;
+                markGroups(collideSprites, hits, a, uint8_t(pair), firstGroup, groups, collisionKinds, 1);
+            }
+            pieces[laid++] = {pattern, at, end, b};
         }
     }
     scheduleCollisions();
@@ -259,6 +294,7 @@ void VicII::startLineCollisions() {
     collisionNextGroup = 0;
     collisionKinds = 0;
     spriteValid = 0;
+    for (int32_t& p : spriteRestart) p = ScreenRecord::noRearm;
     planCollisions(0);
 }
 

@@ -17,6 +17,7 @@ VicII::VicII(C64& machine) : c64(machine) {
     for (int n = 0; n < 8; n++) {
         spriteStart[n] = 104;
         spriteLen[n] = 24;
+        spriteRestart[n] = ScreenRecord::noRearm;
     }
     setSystemMode();
 }
@@ -63,12 +64,14 @@ void VicII::reset() {
         spriteindex[n] = 0;
         spriteStart[n] = 104;
         spriteLen[n] = 24;
+        spriteRestart[n] = ScreenRecord::noRearm;
         spritepixels[n][0] = spritepixels[n][1] = 0;
     }
     spriteIndexNext = 0xFF;
     spriteIndexOldNext = 0xFF;
     vicSpriteIndexX = 0;
     spriteValid = 0;
+    restartPending = 0;
     spriteSprSprNextPos = 0;
     spriteSprSprPossible = 1;
     backgroundCollisionRaised = spriteCollisionRaised = 0;

@@ -109,6 +109,8 @@ public:
     void findNextSpriteStart(uint32_t fromLine);
     void updateSpriteStart(uint32_t fromLine, uint32_t spriteBit, uint32_t y);
     void fetchSpriteData();
+    // The three data bytes sprite n's fetch reads with the counters as they stand.
+    uint32_t spriteDataWord(int n) const;
 
     // ---- vic_collisions.cpp ----
     // Lays out the current line's sprite and foreground pixels from line
@@ -209,6 +211,13 @@ public:
     int32_t spriteLen[8] = {};       // 24 or 48: collision width in the line
     uint32_t spritepixels[8][2] = {};
     uint32_t spriteValid = 0;
+    // Line pixel of each sprite's second start in the current line (after its
+    // own fetch re-armed it, see ScreenRecord::spriteRearmPixel), or
+    // ScreenRecord::noRearm; one already begun keeps its place.
+    int32_t spriteRestart[8] = {};
+    // A second start may come but the fetch's counters are not stepped yet:
+    // the sprite counter step lays the line out again.
+    uint32_t restartPending = 0;
     // Kept for the state file; collisions found per pixel need neither.
     int32_t spriteSprSprNextPos = 0;
     int32_t spriteSprSprPossible = 1;

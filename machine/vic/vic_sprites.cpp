@@ -49,6 +49,8 @@ uint32_t VicII::vicSpriteIndexEvent() {
     const uint32_t E = c64.eventcy;
     updateSpriteCounters(int32_t(E - vicRasterCycle));
     spriteCounterCy = spritedma ? E + c64.cyclesLine : idle;
+    // Now it is known which sprites fetch at the line's end.
+    if (restartPending) replanCollisions(E);
     updateEvents();
     return c64.chainNextEvent(E);
 }
@@ -110,24 +112,26 @@ void VicII::updateSpriteStart(uint32_t from, uint32_t bit, uint32_t y) {
     if (!vicSpriteOndata) findNextSpriteStart(from);
 }
 
+uint32_t VicII::spriteDataWord(int n) const {
+    const uint32_t block = bankRamByte(matrixBase + 0x3F8 + uint32_t(n)) * 64;
+    const uint32_t mc = spriteindex[n] & 63;
+    uint32_t b0, b1, b2;
+    if (c64.mmuBank == 1) {
+        // Ultimax: through the cartridge's view, without the block wrap but
+        // inside the 16 KB bank.
+        b0 = viewByte((block + mc) & 0x3FFF);
+        b1 = viewByte((block + mc + 1) & 0x3FFF);
+        b2 = viewByte((block + mc + 2) & 0x3FFF);
+    } else {
+        b0 = bankRamByte(block + mc);
+        b1 = bankRamByte(block + ((mc + 1) & 63));
+        b2 = bankRamByte(block + ((mc + 2) & 63));
+    }
+    return b0 << 16 | b1 << 8 | b2;
+}
+
 void VicII::fetchSpriteData() {
     uint32_t* out = &record().half[recordingHalf].spriteData[spriteDmaDataLine];
-    for (int n = 0; n < 8; n++) {
-        if (!(spritedma & (1u << n))) continue;
-        const uint32_t block = bankRamByte(matrixBase + 0x3F8 + uint32_t(n)) * 64;
-        const uint32_t mc = spriteindex[n] & 63;
-        uint32_t b0, b1, b2;
-        if (c64.mmuBank == 1) {
-            // Ultimax: through the cartridge's view, without the block wrap but
-            // inside the 16 KB bank.
-            b0 = viewByte((block + mc) & 0x3FFF);
-            b1 = viewByte((block + mc + 1) & 0x3FFF);
-            b2 = viewByte((block + mc + 2) & 0x3FFF);
-        } else {
-            b0 = bankRamByte(block + mc);
-            b1 = bankRamByte(block + ((mc + 1) & 63));
-            b2 = bankRamByte(block + ((mc + 2) & 63));
-        }
-        out[n] = b0 << 16 | b1 << 8 | b2;
-    }
+    for (int n = 0; n < 8; n++)
+        if (spritedma & (1u << n)) out[n] = spriteDataWord(n);
 }

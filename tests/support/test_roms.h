@@ -26,3 +26,14 @@
                          << (relpath);                                                       \
         }                                                                                    \
     } while (0)
+
+// The ROMs, and the program `name` (.prg) that a test folder assembles at
+// build time (the cmake function vrn_program_tests) into `folder`: without
+// 64tass the programs were not built and the test is skipped.
+#define VRN_REQUIRE_PROGRAM(folder, name)                                                    \
+    do {                                                                                     \
+        VRN_REQUIRE_ROMS();                                                                  \
+        std::vector<uint8_t> program_;                                                       \
+        if (!vrntest::readFile(std::string(folder) + "/" + (name) + ".prg", program_))       \
+            GTEST_SKIP() << "64tass was not found: the programs were not built";             \
+    } while (0)

@@ -246,11 +246,12 @@ void cellPixels(uint8_t out[8], uint32_t mode, uint32_t display, uint32_t v, uin
 
 }  // namespace
 
-void ScreenRecord::fillBorder(int pixel, int count) {
+void ScreenRecord::fillPixels(int pixel, int count, PixelByte c) {
     if (!painting) return;
-    const uint8_t c = low(screenBorderColor);
     for (int i = 0; i < count; i++) screen[pixel + i] = c;
 }
+
+void ScreenRecord::fillBorder(int pixel, int count) { fillPixels(pixel, count, low(screenBorderColor)); }
 
 void ScreenRecord::fillBackground(int pixel, int count) {
     if (!painting) return;
@@ -263,7 +264,7 @@ void ScreenRecord::fillBackground(int pixel, int count) {
     case 7: c = pixelBackground; break;
     default: c = low(screenBackColor[0]); break;
     }
-    for (int i = 0; i < count; i++) screen[pixel + i] = c;
+    fillPixels(pixel, count, c);
 }
 
 void ScreenRecord::drawCells(int count, int pixel, int firstCell) {
@@ -295,15 +296,21 @@ void ScreenRecord::drawPartialCell(int count, int pixel) {
     for (int i = 0; i < count; i++) screen[pixel + i] = cell[8 - count + i];
 }
 
-// A mode written in cycle lc shows from pixel 8 lc + 4 (ECM or BMM set,
-// MCM either way) or 8 lc + 6 (ECM or BMM cleared), decoding the bytes
-// already fetched in the new mode. MCM cleared mid-cell: pixel 5 repeats
-// pixel 4; MCM set mid-cell: the rest of a multicolour cell shows pair 00.
-void ScreenRecord::switchModeInCell(int lc, uint32_t from, uint32_t to) {
-    if (!painting || lc < 16 || lc > 56 || screenBorder || screenMiddleBorder) return;
+// A mode written in cycle lc shows from output pixel 8 lc + 4 (ECM or BMM
+// set, MCM either way) or 8 lc + 6 (ECM or BMM cleared) whatever the x
+// scroll, decoding the bytes already fetched in the new mode. The cells keep
+// their own pixel phase, which the scroll moves: MCM cleared mid-cell, the
+// pixel that completes the pair under the switch repeats the pair's first
+// bit; MCM set mid-cell, the rest of the multicolour cell under the switch
+// (into the next cycle's overhang) shows pair 00, and multicolour proper
+// starts with the next cell.
+void ScreenRecord::switchModeInCell(int lc, uint32_t from, uint32_t to, uint32_t border) {
+    if (!painting || lc < 16 || lc > 56 || border || screenMiddleBorder) return;
     const int setsBit = (to & ~from & 6) || ((to ^ from) & 1);
     const int first = lc * 8 + (setsBit ? 4 : 6);
     const int scroll = int(screenScrollX & 7);
+    const int switchedCell = (first - 128 - scroll) >> 3;
+    const int mcmCleared = (from & 1) && !(to & 1), mcmSet = !(from & 1) && (to & 1);
     const Half& h = half[activeIndex];
     for (int x = first; x < lc * 8 + 8; x++) {
         const int rel = x - 128 - scroll;
@@ -318,9 +325,13 @@ void ScreenRecord::switchModeInCell(int lc, uint32_t from, uint32_t to) {
         uint8_t cell[8];
         cellPixels(cell, to, screenGfxEnable, v, k, g, screenBackColor);
         PixelByte p = cell[i];
-        if (i == 5 && (from & 1) && !(to & 1)) p = cell[4];
+        if (mcmCleared && (i & 1) && x - first <= 1) p = cell[i - 1];
         const int multicolourCell = screenGfxEnable && ((to & 3) == 3 || ((to & 3) == 1 && k >= 8));
-        if (i >= 4 && !(from & 1) && (to & 1) && multicolourCell) p = low(screenBackColor[0]);
+        if (mcmSet && multicolourCell && c == switchedCell) {
+            p = low(screenBackColor[0]);
+            // The cell's pixels beyond this cycle are the next one's overhang.
+            screenOverhangBlank = 128 + 8 * c + scroll + 8 > lc * 8 + 8;
+        }
         screen[x] = p;
     }
 }
@@ -361,7 +372,10 @@ void ScreenRecord::switchModeInCell(int lc, uint32_t from, uint32_t to) {
             // After a change the previous cell's overhang is repainted with
             // the new settings, and a wider scroll leaves a background gap.
             const int old = int(screenOldScrollX & 7);
-            if (changed && old > 0) drawPartialCell(old, 128 + 8 * c);
+            if (changed && old > 0) {
+                if (screenOverhangBlank) fillPixels(128 + 8 * c, old, low(screenBackColor[0]));
+                else drawPartialCell(old, 128 + 8 * c);
+            }
             if (old < scroll) fillBackground(128 + 8 * c + old, scroll - old);
             screenOldScrollX = uint32_t(scroll);
             drawCells(1, 128 + 8 * c + scroll, c);
@@ -415,6 +429,7 @@ void ScreenRecord::paintCycleAfterColourChange(int lc, int changed, const uint32
 void ScreenRecord::drawLine(int paint) {
     if (screenNew) startFrame();
     painting = paint;
+    screenOverhangBlank = 0;
     const uint32_t base = screenCycle;
     const int lineCycles = int(cyclesLine);
     for (int lc = 0; lc < lineCycles; lc++) {
@@ -428,6 +443,9 @@ void ScreenRecord::drawLine(int paint) {
         const uint32_t before[5] = {screenBorderColor, screenBackColor[0], screenBackColor[1],
                                     screenBackColor[2], screenBackColor[3]};
         const uint32_t modeBefore = screenGfxMode & 7;
+        // The main border as the cycle's cells see it (the right 40-column
+        // comparison closes it only after cell 39).
+        const uint32_t borderInCycle = screenBorder;
         replayVicChanges(t);
         // Mode bits written in this cycle (pending for the next one) already
         // change the second half of the cell shown now.
@@ -439,7 +457,8 @@ void ScreenRecord::drawLine(int paint) {
                                before[4] != screenBackColor[3];
         if (recoloured && painting) paintCycleAfterColourChange(lc, 1, before);
         else paintCycle(lc, 1);
-        if (modeAfter != modeBefore) switchModeInCell(lc, modeBefore, modeAfter);
+        screenOverhangBlank = 0;
+        if (modeAfter != modeBefore) switchModeInCell(lc, modeBefore, modeAfter, borderInCycle);
     }
 
     const Half& h = half[activeIndex];
@@ -597,32 +616,53 @@ void ScreenRecord::drawSpriteLine(int n, int /*paint*/) {
     int32_t d = spriteCyPixels[n];
     // The sprite starts where the beam meets its position as it stands then:
     // a position counts from its change (since) to the next one (d), and one
-    // the beam has already passed starts nothing.
+    // the beam has already passed starts nothing. Each step consumes one
+    // item; more steps than items means a looped list.
     int32_t since = 0;
-    // Each step consumes one item; more steps than items means a looped list.
     int budget = spriteItems;
-    while (d < line && (spriteRealX[n] < since || spriteRealX[n] >= d) && budget-- > 0) {
+    auto nextChange = [&]() {
         since = d;
         d = replaySpriteChanges();
-    }
-    if (spriteRealX[n] >= since && spriteRealX[n] < d) {
-        spriteBuffer = word;
+    };
+    // A second start needs the sprite's fetch at the line's end (its data
+    // is the next line's) and a first start before the re-arming pixel.
+    const uint32_t nextLine = screenRaster + 1;
+    const int fetchesAtEnd = nextLine < linesFrame && nextLine < uint32_t(maxLines) && (h.lineSprites[nextLine] & b);
+    int32_t rearm = fetchesAtEnd ? spriteRearmPixel(n) : noRearm;
+    int32_t floor = 0;
+    uint32_t data = word;
+    for (int start = 0; start < 2; start++) {
+        auto meets = [&]() { return spriteRealX[n] >= std::max(since, floor) && spriteRealX[n] < d; };
+        while (d < line && !meets() && budget-- > 0) nextChange();
+        if (!meets()) break;
         int32_t x = spriteRealX[n];
+        if (x >= rearm) rearm = noRearm;  // this start used the re-arming
+        spriteBuffer = data;
+        spriteFraction = 0;
         while (spriteBuffer && x < 504 && budget > 0) {
             if (x >= d && d < line) {
                 budget--;
-                d = replaySpriteChanges();
+                nextChange();
                 continue;
             }
             refreshMode();
             const int32_t width = (spriteGfxMode[n] & 2) ? 48 : 24;
-            const int32_t count = std::min(width, d - x);
-            if (count <= 0) break;
-            paintSprite(n, x, count);
-            x += count;
+            int32_t stop = std::min(x + width, d);
+            // A second start cuts the first short.
+            const int32_t again = spriteRealX[n];
+            const int restarts = rearm != noRearm && again > x && again >= std::max(since, rearm) && again < stop;
+            if (restarts) stop = again;
+            if (stop <= x) break;
+            paintSprite(n, x, stop - x);
+            x = stop;
+            if (restarts) break;
         }
+        if (rearm == noRearm) break;
+        floor = rearm;
+        data = lineSpriteDmaData + 16 <= uint32_t(spriteWords) ? h.spriteData[lineSpriteDmaData + 8 + n] & 0xFFFFFF
+                                                               : word;
     }
-    while (d < line && budget-- > 0) d = replaySpriteChanges();
+    while (d < line && budget-- > 0) nextChange();
     spriteCurrents[n] = spriteCurrent;
     spriteCyPixels[n] = d - line;
 }

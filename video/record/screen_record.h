@@ -137,6 +137,19 @@ public:
     PixelByte* renderLine();
     void skipLine();
 
+    // Line pixels of each sprite's fetch slot (the 16 pixels its three data
+    // bytes are read in): sprites 0-2 fetch at the end of the line before the
+    // data's line, sprites 3-7 at the start of the data's line.
+    static constexpr int32_t spriteFetchSlot[8] = {456, 472, 488, 0, 16, 32, 48, 64};
+    static constexpr int32_t noRearm = 0x7FFFFFFF;
+    // A sprite already shown in a line is armed again by its fetch at the
+    // line's end, from the slot's last pixel on (sprite 0: pixel 471, x 367),
+    // and starts once more where the beam meets its x after that. Sprites
+    // 3-7 fetch after the line has ended.
+    static constexpr int32_t spriteRearmPixel(int n) {
+        return n < 3 ? spriteFetchSlot[n] + 15 : noRearm;
+    }
+
     // Global painter tables (built by the constructor).
     static int spriteXMap[512];
     static uint32_t colorReplicate[256];
@@ -220,7 +233,7 @@ private:
     void drawLine(int paint);
     void paintCycle(int lc, int changed);
     void paintCycleAfterColourChange(int lc, int changed, const uint32_t before[5]);
-    void switchModeInCell(int lc, uint32_t from, uint32_t to);
+    void switchModeInCell(int lc, uint32_t from, uint32_t to, uint32_t border);
     uint32_t replayVicChanges(uint32_t cycle);
     void applyLogEntry(const VicChangeEntry& e, uint32_t cycle);
     void applyDelayed();
@@ -230,6 +243,7 @@ private:
     void drawPartialCell(int count, int pixel);
     void fillBackground(int pixel, int count);
     void fillBorder(int pixel, int count);
+    void fillPixels(int pixel, int count, PixelByte colour);
     void drawSpriteLine(int sprite, int paint);
     void skipSpriteLine(int sprite);
     void restoreLineStart(int sprite);
@@ -243,4 +257,7 @@ private:
     uint32_t lineStartMulticolour = 0;
     uint32_t lineStartExpandX = 0;
     int painting = 1;  // 0 while skipLine walks a line without writing pixels
+    // MCM set in the middle of a cell whose last pixels lie in the next
+    // cycle: that cycle's overhang repaint shows pair 00 (one cycle's use).
+    int screenOverhangBlank = 0;
 };

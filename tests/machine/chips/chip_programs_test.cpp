@@ -43,14 +43,7 @@ bool measure(const std::string& name, uint32_t seed, Measured& out, int sidModel
     return true;
 }
 
-
-#define VRN_REQUIRE_PROGRAMS()                                                    \
-    do {                                                                          \
-        VRN_REQUIRE_ROMS();                                                       \
-        std::vector<uint8_t> probe;                                               \
-        if (!headless::readFileBytes(std::string(VRN_CHIP_PROGRAMS) + "/tod.prg", probe)) \
-            GTEST_SKIP() << "64tass was not found: the programs were not built"; \
-    } while (0)
+#define VRN_REQUIRE_PROGRAMS() VRN_REQUIRE_PROGRAM(VRN_CHIP_PROGRAMS, "tod")
 
 }  // namespace
 

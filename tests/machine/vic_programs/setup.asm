@@ -73,6 +73,17 @@ waitLine
         bne -
         rts
 
+; Waits for the line in A (0-255) to begin, then for X rounds of a 5-cycle
+; loop and the slide's (Y & 31) + 40 cycles: a write right after it lands
+; at a cycle that moves on with the pass count in Y.
+sweepAfterLine
+        jsr waitLine
+-       dex
+        bne -
+        tya
+        and #31
+        jmp slideDelay
+
 ; Waits A + 40 cycles (A 0-39) by a jump into a slide of CMP #$C9 bytes,
 ; one cycle more for each byte entered earlier.
 slideLength = 40

@@ -16,13 +16,8 @@ pass    lda #100
         jsr waitLine
         lda $d01e
         lda #109
-        jsr waitLine
         ldx #4
--       dex
-        bne -
-        tya
-        and #31
-        jsr slideDelay
+        jsr sweepAfterLine
         lda params+$21
         sta $d002
         lda #111            ; the line may have begun already

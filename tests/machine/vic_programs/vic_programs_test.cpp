@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/documented_pixels.h"
 #include "tests/support/headless_machine.h"
 #include "tests/support/test_roms.h"
 
@@ -53,6 +54,15 @@ template <int R>
 void logRegister(C64& m) {
     m.memory.readHandlers[TagVicRegister + R] = loggedRead<R>;
     m.memory.writeHandlers[TagVicRegister + R] = loggedWrite<R>;
+}
+
+// CIA2 port A (the VIC-II bank) writes, logged as register 0xDD00.
+constexpr uint32_t Cia2PortA = 0xDD00;
+WriteHandler portAWrite = nullptr;
+
+uint32_t loggedPortAWrite(C64& m, uint32_t value, uint32_t left) {
+    if (accessLog) accessLog->push_back(stamp(m, m.eventcy - left, Cia2PortA, value & 0xFF, true));
+    return portAWrite(m, value, left);
 }
 
 // What a program is given: the scene's parameters at $C200 (see setup.asm)
@@ -115,14 +125,18 @@ bool measure(const std::string& name, const Scene& s, uint32_t seed, Measurement
     out.cyclesFrame = m->cyclesFrame;
     out.cyclesLine = m->cyclesLine;
     accessLog = &out.log;
+    logRegister<0x00>(*m);
     logRegister<0x02>(*m);
     logRegister<0x11>(*m);
     logRegister<0x12>(*m);
+    logRegister<0x16>(*m);
     logRegister<0x19>(*m);
     logRegister<0x1E>(*m);
     logRegister<0x1F>(*m);
     logRegister<0x20>(*m);
     logRegister<0x21>(*m);
+    portAWrite = m->memory.writeHandlers[TagCia2Register];
+    m->memory.writeHandlers[TagCia2Register] = loggedPortAWrite;
     uint64_t cycles = 0;
     int result = -1;
     if (pictures) {
@@ -149,13 +163,21 @@ bool measure(const std::string& name, const Scene& s, uint32_t seed, Measurement
     return result == 0;
 }
 
-#define VRN_REQUIRE_PROGRAMS()                                                                     \
-    do {                                                                                           \
-        VRN_REQUIRE_ROMS();                                                                        \
-        std::vector<uint8_t> probe;                                                                \
-        if (!headless::readFileBytes(std::string(VRN_VIC_PROGRAMS) + "/collision_reads.prg", probe)) \
-            GTEST_SKIP() << "64tass was not found: the programs were not built";                   \
-    } while (0)
+// Runs the program in the scene from every start seed and hands each run
+// (with the rendered frames when pictures is set) to check; the seed is in
+// the trace of every failure. A run that cannot finish ends the test.
+template <class Check>
+void measureFromEverySeed(const std::string& name, const Scene& s, bool pictures, Check check) {
+    for (uint32_t seed : Seeds) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Measurement run;
+        std::vector<Frame> frames;
+        if (!measure(name, s, seed, run, pictures ? &frames : nullptr)) return;
+        check(run, frames);
+    }
+}
+
+#define VRN_REQUIRE_PROGRAMS() VRN_REQUIRE_PROGRAM(VRN_VIC_PROGRAMS, "collision_reads")
 
 // The first read of reg after access i (the log's size when none).
 size_t nextRead(const std::vector<Access>& log, size_t i, uint32_t reg) {
@@ -210,10 +232,7 @@ TEST_P(VicCollisionReads, EachReadSeesTheCollisionsAtPixelsBefore8c) {
     s.screenCode = k.screenCode;
     const std::vector<Hit> hits = hitsOf(k);
     ASSERT_FALSE(hits.empty());
-    for (uint32_t seed : Seeds) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        Measurement run;
-        if (!measure("collision_reads", s, seed, run)) return;
+    measureFromEverySeed("collision_reads", s, false, [&](const Measurement& run, const std::vector<Frame>&) {
         // The model starts at the program's acknowledge of everything in line 0.
         size_t first = 0;
         while (first < run.log.size() && !(run.log[first].write && run.log[first].reg == 0x19 &&
@@ -268,7 +287,7 @@ TEST_P(VicCollisionReads, EachReadSeesTheCollisionsAtPixelsBefore8c) {
             EXPECT_GT((seen[{reg, c - 1}]), 0) << "no read in cycle " << c - 1;
             EXPECT_GT((seen[{reg, c}]), 0) << "no read in cycle " << c;
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -304,10 +323,7 @@ TEST_P(VicRasterCompare, AWriteInTheLastCycleMissesTheNextLinesComparison) {
     Scene s;
     s.enable = 0;
     s.extra = {uint8_t(k.before), uint8_t(k.reg), uint8_t(k.value)};
-    for (uint32_t seed : Seeds) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        Measurement run;
-        if (!measure("raster_last_cycle", s, seed, run)) return;
+    measureFromEverySeed("raster_last_cycle", s, false, [&](const Measurement& run, const std::vector<Frame>&) {
         int passes = 0, last = 0, earlier = 0, nextLine = 0;
         for (size_t i = 0; i < run.log.size(); i++) {
             const Access& w = run.log[i];
@@ -334,7 +350,7 @@ TEST_P(VicRasterCompare, AWriteInTheLastCycleMissesTheNextLinesComparison) {
         EXPECT_GT(last, 0) << "no write in the last cycle";
         EXPECT_GT(earlier, 0) << "no write in the cycle before";
         EXPECT_GT(nextLine, 0) << "no write in the next line";
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -368,10 +384,7 @@ TEST_P(VicSpriteXWrite, NewXCountsFromTheNextCyclesPixels) {
     s.data0 = s.data1 = 0xFFFFFF;
     s.d011 = 0x0B;
     s.extra = {uint8_t(k.oldX1), uint8_t(k.newX1)};
-    for (uint32_t seed : Seeds) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        Measurement run;
-        if (!measure("sprite_x_write", s, seed, run)) return;
+    measureFromEverySeed("sprite_x_write", s, false, [&](const Measurement& run, const std::vector<Frame>&) {
         int passes = 0, met = 0, missed = 0;
         for (size_t i = 0; i < run.log.size(); i++) {
             const Access& w = run.log[i];
@@ -391,7 +404,7 @@ TEST_P(VicSpriteXWrite, NewXCountsFromTheNextCyclesPixels) {
             EXPECT_GT(met, 0);
             EXPECT_GT(missed, 0);
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -404,6 +417,125 @@ INSTANTIATE_TEST_SUITE_P(
         // start at the new one.
         XWriteCase{"alreadyShownStartsNoMore", 200, 40, 200, -1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a second start after the sprite's own fetch ----
+
+// The moved sprite is shown from line pixel 20 (x 420) until its x is
+// rewritten in line cycle c (counting from pixel 8(c + 1)); the probe sprite
+// has one pixel at probePixel. Sprite 0's fetch at the line's end arms it
+// again from pixel 471: a match there or later starts it once more, while
+// x 365 and 366 (pixels 469, 470) come before it and start nothing. Sprite
+// 1's fetch comes 16 pixels later (rearming from 487).
+struct SecondStartCase {
+    const char* name;
+    int moved;            // the sprite whose x is rewritten; the other probes
+    uint32_t newX;
+    int32_t probePixel;
+    uint32_t line;        // the line of the write (a data line of the sprites)
+    bool fetchAtEnd;      // the sprites fetch at that line's end
+};
+
+class VicSpriteSecondStart : public ::testing::TestWithParam<SecondStartCase> {};
+
+TEST_P(VicSpriteSecondStart, StartsAgainOnlyFromTheRearmingPixel) {
+    VRN_REQUIRE_PROGRAMS();
+    const SecondStartCase& k = GetParam();
+    const uint32_t shownX = 420;  // line pixel 20
+    const uint32_t probeX = uint32_t(k.probePixel - 104);
+    Scene s;
+    s.x0 = k.moved == 0 ? shownX : probeX;
+    s.x1 = k.moved == 0 ? probeX : shownX;
+    s.data0 = k.moved == 0 ? 0xFFFFFF : 0x800000;
+    s.data1 = k.moved == 0 ? 0x800000 : 0xFFFFFF;
+    s.d011 = 0x0B;
+    s.extra = {uint8_t(2 * k.moved), uint8_t(k.newX), uint8_t(shownX), uint8_t(k.line - 1), uint8_t(k.line + 1)};
+    const int32_t rearm = k.fetchAtEnd ? 471 + 16 * k.moved : 1 << 20;
+    const int32_t newPixel = linePixel(k.newX);
+    ASSERT_EQ(k.newX >> 8, shownX >> 8) << "the new x keeps bit 8 of $D010";
+    measureFromEverySeed("sprite_second_start", s, false, [&](const Measurement& run, const std::vector<Frame>&) {
+        int passes = 0, second = 0;
+        std::map<uint32_t, int> cycles;
+        for (size_t i = 0; i < run.log.size(); i++) {
+            const Access& w = run.log[i];
+            if (!w.write || w.reg != uint32_t(2 * k.moved) || w.value != (k.newX & 0xFF) || w.raster != k.line) continue;
+            const size_t j = nextRead(run.log, i, 0x1E);
+            ASSERT_LT(j, run.log.size());
+            ASSERT_EQ(run.log[j].raster, k.line + 1);
+            ASSERT_LT(run.log[j].lineCycle, 50u) << "read after the next line's meeting";
+            // Before pixel 20 the write moves the line's only start; after it
+            // the sprite starts again only at a match from the rearming pixel.
+            const int32_t from = int32_t(8 * (w.lineCycle + 1));
+            const bool starts = from <= 20 ? newPixel >= from : newPixel >= std::max(from, rearm);
+            const bool meets = starts && k.probePixel >= newPixel && k.probePixel < newPixel + 24;
+            EXPECT_EQ(run.log[j].value, meets ? 3u : 0u) << "x written in line cycle " << w.lineCycle;
+            cycles[w.lineCycle]++;
+            passes++;
+            second += from > 20 && meets;
+        }
+        EXPECT_GE(passes, 64);
+        EXPECT_GE(cycles.size(), 20u) << "the writes came in too few line cycles";
+        if (k.newX == 367 + 16 * uint32_t(k.moved) && k.fetchAtEnd) {
+            EXPECT_GT(second, 0) << "no second start seen";
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, VicSpriteSecondStart,
+    ::testing::Values(SecondStartCase{"sprite0At367", 0, 367, 472, 110, true},
+                      SecondStartCase{"sprite0At366", 0, 366, 472, 110, true},
+                      SecondStartCase{"sprite0At365", 0, 365, 472, 110, true},
+                      // Line 121 shows the last data line: no fetch at its end.
+                      SecondStartCase{"sprite0At367InTheLastLine", 0, 367, 472, 121, false},
+                      SecondStartCase{"sprite1At383", 1, 383, 488, 110, true},
+                      SecondStartCase{"sprite1At382", 1, 382, 488, 110, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a bank change in the middle of a line ----
+
+// Column c is fetched in line cycle 15 + c: the bank written in line cycle w
+// serves the columns from w - 14 on. The sprite's first pixel over such a
+// column raises the sprite-background interrupt in the cycle after its
+// 8-pixel group; the handler's $D019 read follows within the time an
+// instruction, the interrupt sequence, the handler's PHA and the sprite's
+// fetch take; a collision event left for the next event would come later.
+TEST(VicBankSwitch, TheCollisionInTheNewBankInterruptsAtItsPixel) {
+    VRN_REQUIRE_PROGRAMS();
+    Scene s;
+    s.x0 = 196;  // pixels 300-323: columns 21-24
+    s.enable = 0x01;
+    s.extra = {110};
+    measureFromEverySeed("bank_switch_collision", s, false, [&](const Measurement& run, const std::vector<Frame>&) {
+        int passes = 0, interrupts = 0;
+        std::map<uint32_t, int> cycles;
+        for (size_t i = 0; i < run.log.size(); i++) {
+            const Access& w = run.log[i];
+            if (!w.write || w.reg != Cia2PortA || (w.value & 3) != 2 || w.raster != 110) continue;
+            // The handler's read in this line or the next, if any.
+            const size_t j = nextRead(run.log, i, 0x19);
+            const uint64_t lineStart = w.t - w.lineCycle;
+            const bool interrupted = j < run.log.size() && run.log[j].t < lineStart + 2 * run.cyclesLine;
+            const int32_t pixel = std::max<int32_t>(300, 128 + 8 * (int32_t(w.lineCycle) - 14));
+            passes++;
+            cycles[w.lineCycle]++;
+            if (pixel > 323) {
+                EXPECT_FALSE(interrupted) << "an interrupt after a switch in line cycle " << w.lineCycle;
+                continue;
+            }
+            ASSERT_TRUE(interrupted) << "no interrupt after a switch in line cycle " << w.lineCycle;
+            // The sprite's fetch from line cycle 54 on may hold the read back.
+            const int32_t raised = pixel / 8 + 1;
+            const int32_t read = int32_t(run.log[j].t - lineStart);
+            EXPECT_GE(read, raised + 10) << "switch in line cycle " << w.lineCycle;
+            EXPECT_LE(read, raised + 25) << "switch in line cycle " << w.lineCycle;
+            interrupts++;
+        }
+        EXPECT_GE(passes, 60);
+        EXPECT_GT(interrupts, 0);
+        EXPECT_LT(interrupts, passes) << "no switch came after the sprite's columns";
+        EXPECT_GE(cycles.size(), 20u) << "the writes came in too few line cycles";
+    });
+}
 
 // ---- pictures: colours and a sprite x written at known cycles ----
 
@@ -422,12 +554,8 @@ TEST_P(VicColourPicture, EachPixelShowsTheColourWrittenBeforeIt) {
     Scene s;
     s.enable = 0;
     s.d011 = k.d011;
-    s.extra = {uint8_t(k.reg)};
-    for (uint32_t seed : Seeds) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        Measurement run;
-        std::vector<Frame> pictures;
-        if (!measure("colour_writes", s, seed, run, &pictures)) return;
+    s.extra = {uint8_t(k.reg), 7, 10};
+    measureFromEverySeed("line_writes", s, true, [&](const Measurement& run, const std::vector<Frame>& pictures) {
         struct Write {
             uint64_t frame;
             uint32_t line, pixel, colour;
@@ -464,13 +592,121 @@ TEST_P(VicColourPicture, EachPixelShowsTheColourWrittenBeforeIt) {
         EXPECT_EQ(mismatches, 0);
         EXPECT_GE(checkedLines, 100);
         EXPECT_GE(cycles.size(), 20u) << "the writes came in too few line cycles";
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Colours, VicColourPicture,
     ::testing::Values(ColourCase{"border", 0x20, 0x0B, 0, 504},          // screen off: all border
                       ColourCase{"background", 0x21, 0x1B, 128, 448}),  // the display window
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A mode register written in line cycle n changes the output from pixel
+// 8n + 4 (ECM set, MCM either way) or 8n + 6 (ECM cleared) whatever the x
+// scroll, decoding each cell's byte in the new mode; each column's byte was
+// fetched in line cycle 15 + c with the address of the mode then (a write
+// in cycle n serves the columns fetched after it). The cells keep their own
+// pixel phase: MCM cleared, the pixel that completes the pair under the
+// switch repeats the pair's first bit; MCM set, the rest of the cell under
+// the switch shows pair 00.
+struct ModeCase {
+    const char* name;
+    uint32_t reg, values[2];  // the swept register and the values that take turns
+    uint32_t d016;            // with its x scroll
+    uint32_t screenCode, colour;
+};
+
+class VicModePicture : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(VicModePicture, EachPixelShowsTheModeOfItsOutputTime) {
+    VRN_REQUIRE_PROGRAMS();
+    const ModeCase& k = GetParam();
+    std::vector<uint8_t> charRom;
+    ASSERT_TRUE(headless::readFileBytes(vrntest::romFolder() + "/char.rom", charRom));
+    ASSERT_GE(charRom.size(), 2048u);
+    Scene s;
+    s.enable = 0;
+    s.screenCode = k.screenCode;
+    s.colour = k.colour;
+    s.d011 = k.reg == 0x11 ? k.values[1] : 0x1B;
+    s.d016 = k.d016;
+    s.extra = {uint8_t(k.reg), uint8_t(k.values[0]), uint8_t(k.values[1])};
+    const int scroll = int(k.d016 & 7);
+    measureFromEverySeed("line_writes", s, true, [&](const Measurement& run, const std::vector<Frame>& pictures) {
+        struct Write {
+            uint64_t frame;
+            uint32_t line;
+            int cycle;
+            int mode;  // the mode after it
+        };
+        std::vector<Write> writes;
+        uint32_t d011 = s.d011, d016 = s.d016;
+        for (const Access& a : run.log) {
+            if (!a.write || a.reg != k.reg) continue;
+            (k.reg == 0x11 ? d011 : d016) = a.value;
+            if (a.raster >= 60 && a.raster < 102)
+                writes.push_back({a.t / run.cyclesFrame, a.raster, int(a.lineCycle),
+                                  int(((d011 & 0x60) | (d016 & 0x10)) >> 4)});
+        }
+        ASSERT_GE(writes.size(), 100u);
+        const int bg[4] = {6, 1, 2, 3};
+        std::map<int, int> cycles;
+        int checkedLines = 0, mismatches = 0;
+        size_t next = 0;
+        const Write* last = nullptr;  // the last write before the line
+        for (const Frame& f : pictures) {
+            for (uint32_t line = 61; line < 100; line++) {
+                while (next < writes.size() &&
+                       (writes[next].frame < f.frame || (writes[next].frame == f.frame && writes[next].line < line)))
+                    last = &writes[next++];
+                if (!last || last->frame != f.frame) continue;
+                // The program writes at most once a line.
+                const Write* w = next < writes.size() && writes[next].frame == f.frame && writes[next].line == line
+                                     ? &writes[next]
+                                     : nullptr;
+                checkedLines++;
+                const int before = last->mode, after = w ? w->mode : before;
+                const int setsBit = (after & ~before & 6) || ((after ^ before) & 1);
+                const int from = w ? 8 * w->cycle + (setsBit ? 4 : 6) : 1 << 20;
+                const int switched = (from - 128 - scroll) >> 3;
+                if (w) cycles[w->cycle]++;
+                const int rc = int(line - 0x33) & 7;
+                for (int x = 128 + scroll; x < 448; x++) {
+                    const int rel = x - 128 - scroll, c = rel >> 3, i = rel & 7;
+                    const int fetchMode = w && 15 + c > w->cycle ? after : before;
+                    const int mode = x < from ? before : after;
+                    int bit = i;
+                    if ((before & 1) && !(after & 1) && (i & 1) && x >= from && x - from <= 1) bit = i - 1;
+                    const uint32_t code = (fetchMode & 4) ? k.screenCode & 0x3F : k.screenCode;
+                    Expect e = documented(mode, k.screenCode, k.colour, charRom[code * 8 + uint32_t(rc)], bit, bg);
+                    if (!(before & 1) && (after & 1) && x >= from && c == switched && k.colour >= 8) e = {bg[0], 1};
+                    const PixelByte p = f.lines[line][size_t(x)];
+                    if (((p & 15) != e.colour || ((p & 0x10) != 0) != (e.background != 0)) && mismatches++ < 8)
+                        ADD_FAILURE() << "frame " << f.frame << " line " << line << " pixel " << x << " (cell " << c
+                                      << " pixel " << i << ", write in cycle " << (w ? w->cycle : -1)
+                                      << "): " << int(p) << ", expected colour " << e.colour;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GE(checkedLines, 100);
+        EXPECT_GE(cycles.size(), 20u) << "the writes came in too few line cycles";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, VicModePicture,
+    ::testing::Values(ModeCase{"multicolourAtScroll0", 0x16, {0x18, 0x08}, 0x08, 0x01, 13},
+                      ModeCase{"multicolourAtScroll1", 0x16, {0x19, 0x09}, 0x09, 0x01, 13},
+                      ModeCase{"multicolourAtScroll2", 0x16, {0x1A, 0x0A}, 0x0A, 0x01, 13},
+                      ModeCase{"multicolourAtScroll3", 0x16, {0x1B, 0x0B}, 0x0B, 0x01, 13},
+                      ModeCase{"multicolourAtScroll4", 0x16, {0x1C, 0x0C}, 0x0C, 0x01, 13},
+                      ModeCase{"multicolourAtScroll5", 0x16, {0x1D, 0x0D}, 0x0D, 0x01, 13},
+                      ModeCase{"multicolourAtScroll6", 0x16, {0x1E, 0x0E}, 0x0E, 0x01, 13},
+                      ModeCase{"multicolourAtScroll7", 0x16, {0x1F, 0x0F}, 0x0F, 0x01, 13},
+                      ModeCase{"extendedColourAtScroll0", 0x11, {0x5B, 0x1B}, 0x08, 0xC1, 5},
+                      ModeCase{"extendedColourAtScroll3", 0x11, {0x5B, 0x1B}, 0x0B, 0xC1, 5},
+                      ModeCase{"extendedColourAtScroll6", 0x11, {0x5B, 0x1B}, 0x0E, 0xC1, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Sprite 1 (colour 5) over plain background while sprite 0 is empty: moved
@@ -484,11 +720,7 @@ TEST(VicSpriteXPicture, TheSpriteShowsWhereTheRuleStartsIt) {
     s.data0 = 0;
     s.data1 = 0xFFFFFF;
     s.extra = {250, 200};
-    for (uint32_t seed : Seeds) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        Measurement run;
-        std::vector<Frame> pictures;
-        if (!measure("sprite_x_write", s, seed, run, &pictures)) return;
+    measureFromEverySeed("sprite_x_write", s, true, [&](const Measurement& run, const std::vector<Frame>& pictures) {
         std::map<uint64_t, uint32_t> writeCycle;  // frame -> line cycle of the write in line 110
         for (const Access& a : run.log)
             if (a.write && a.reg == 0x02 && a.raster == 110) writeCycle[a.t / run.cyclesFrame] = a.lineCycle;
@@ -509,7 +741,7 @@ TEST(VicSpriteXPicture, TheSpriteShowsWhereTheRuleStartsIt) {
         EXPECT_GT(seen[0], 0);
         EXPECT_GT(seen[1], 0);
         EXPECT_GT(seen[2], 0);
-    }
+    });
 }
 
 }  // namespace

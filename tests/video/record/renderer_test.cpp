@@ -211,44 +211,52 @@ TEST(Renderer, ScrollShiftsCellsAndFillsTheGapWithBackground) {
     EXPECT_EQ(line[139], 1);
 }
 
-// A mode written in line cycle n (scroll 0: the cell shown in cycle n is
-// painted from pixel 8n) changes that cell from its pixel 4 (a bit set, or
-// MCM either way) or pixel 6 (ECM or BMM cleared), decoding its byte in the
-// new mode; the next cells are in the new mode throughout.
+// A mode written in line cycle n changes the output from pixel 8n + 4 (a bit
+// set, or MCM either way) or 8n + 6 (ECM or BMM cleared), whatever the x
+// scroll, decoding each cell's byte in the new mode; at scroll 0 that is
+// the middle of the cell shown in cycle n. The cells keep their own pixel
+// phase: MCM cleared, the pixel that completes the pair under the switch
+// repeats the pair's first bit; MCM set, the rest of the cell under the
+// switch shows pair 00 (into the next cycle when the scroll moves it there).
 struct ModeSwitch {
     const char* name;
-    uint32_t kind, value;        // the log entry
-    uint32_t d011, d016;         // at the frame start
-    int oldMode, newMode, from;  // from: first pixel of the cell in the new mode
-    int mcmClearedRepeat;        // MCM cleared: pixel 5 repeats pixel 4
-    int mcmSetBlank;             // MCM set: the rest of the cell shows pair 00
+    uint32_t kind, value;        // the log entry (a $D016 value without the scroll)
+    uint32_t d011, d016;         // at the frame start, without the scroll
+    int oldMode, newMode, from;  // from: the first output pixel of cycle n in the new mode
+    int mcmClearedRepeat;        // MCM cleared: the pair under the switch repeats its first bit
+    int mcmSetBlank;             // MCM set: the rest of the cell under the switch shows pair 00
 };
 
 class RendererModeSwitch : public ::testing::TestWithParam<ModeSwitch> {};
 
-TEST_P(RendererModeSwitch, SecondHalfOfTheCellShowsTheNewMode) {
+TEST_P(RendererModeSwitch, OutputFromTheSwitchPixelShowsTheNewMode) {
     const ModeSwitch& k = GetParam();
-    Scene s;
-    s.openDisplay(k.d011, k.d016);
-    const uint32_t v = 0xC5, colour = 13, g = 0xB6;  // 1011 0110
-    for (int c = 0; c < 40; c++) {
-        s.cell(c, v, colour);
-        s.graphics(displayLine, c, g);
-    }
-    const int cycle = 30, cell = cycle - 16;  // cell 14, pixels 240-247
-    s.log(lineCycle(displayLine) + cycle, k.kind, k.value);
-    const std::vector<PixelByte> line = s.render(displayLine);
-    const int bg[4] = {6, 1, 2, 3};
-    for (int c = cell - 1; c <= cell + 1; c++) {
-        for (int i = 0; i < 8; i++) {
-            const int mode = c < cell || (c == cell && i < k.from) ? k.oldMode : k.newMode;
+    for (int scroll = 0; scroll < 8; scroll++) {
+        SCOPED_TRACE("x scroll " + std::to_string(scroll));
+        Scene s;
+        s.openDisplay(k.d011, k.d016 | uint32_t(scroll));
+        const uint32_t v = 0xC5, colour = 13, g = 0xB6;  // 1011 0110
+        for (int c = 0; c < 40; c++) {
+            s.cell(c, v, colour);
+            s.graphics(displayLine, c, g);
+        }
+        const int cycle = 30;
+        const uint32_t value = k.kind == changeControl2 ? k.value | uint32_t(scroll) : k.value;
+        s.log(lineCycle(displayLine) + cycle, k.kind, value);
+        const std::vector<PixelByte> line = s.render(displayLine);
+        const int bg[4] = {6, 1, 2, 3};
+        const int switchPixel = 8 * cycle + k.from;
+        const int switchedCell = (switchPixel - 128 - scroll) >> 3;
+        for (int x = 8 * cycle - 16; x < 8 * cycle + 24; x++) {
+            const int rel = x - 128 - scroll, c = rel >> 3, i = rel & 7;
+            const int mode = x < switchPixel ? k.oldMode : k.newMode;
             int bit = i;
-            if (c == cell && k.mcmClearedRepeat && i == 5) bit = 4;
+            if (k.mcmClearedRepeat && (i & 1) && x >= switchPixel && x - switchPixel <= 1) bit = i - 1;
             Expect e = documented(mode, v, colour, g, bit, bg);
-            if (c == cell && k.mcmSetBlank && i >= k.from) e = {bg[0], 1};
-            const PixelByte p = line[size_t(128 + 8 * c + i)];
-            EXPECT_EQ(p & 15, e.colour) << "cell " << c << " pixel " << i;
-            EXPECT_EQ((p & 0x10) != 0, e.background != 0) << "cell " << c << " pixel " << i;
+            if (k.mcmSetBlank && x >= switchPixel && c == switchedCell) e = {bg[0], 1};
+            const PixelByte p = line[size_t(x)];
+            EXPECT_EQ(p & 15, e.colour) << "pixel " << x << " (cell " << c << " pixel " << i << ")";
+            EXPECT_EQ((p & 0x10) != 0, e.background != 0) << "pixel " << x << " (cell " << c << " pixel " << i << ")";
         }
     }
 }
@@ -412,6 +420,59 @@ INSTANTIATE_TEST_SUITE_P(
                       XChange{"movedBackThenAheadAgain", 150, {{240, 100}, {280, 200}}, 304},
                       XChange{"movedOntoTheChangePixel", 150, {{240, 136}}, 240},
                       XChange{"changeAfterTheStartDoesNotRestart", 60, {{200, 150}}, 164}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A sprite shown in a line is armed again by its own fetch at the line's
+// end (sprite 0 from pixel 471, sprite 1 from 487, sprite 2 from 503): an x
+// met from there on starts it a second time, with the data that fetch read
+// (the next line's), and cuts the first start short. The right border is
+// opened (38 columns from cycle 55) so that the line's end shows.
+struct SecondStart {
+    const char* name;
+    int sprite;
+    int startX;                                // x at the line start
+    std::vector<std::pair<int, int>> changes;  // (line pixel, new x; bit 8 as at the start)
+    bool fetchAtEnd;                           // the sprite fetches for the next line
+    std::vector<std::pair<int, int>> shown;    // [first, end) pixels: own data, then the next line's
+};
+
+class RendererSpriteSecondStart : public ::testing::TestWithParam<SecondStart> {};
+
+TEST_P(RendererSpriteSecondStart, OnlyAfterTheSpritesOwnFetch) {
+    const SecondStart& k = GetParam();
+    SpriteScene s;
+    for (int c = 0; c < 40; c++) s.graphics(displayLine, c, 0x00);
+    s.log(lineCycle(displayLine) + 55, changeControl2, 0x00);
+    const int n = k.sprite;
+    s.x(n, k.startX);
+    const uint32_t words[2] = {0xFFFFFF, 0xF0F0F0};
+    s.sprite(displayLine, n, words[0]);
+    if (k.fetchAtEnd) s.sprite(displayLine + 1, n, words[1]);
+    for (const auto& [pixel, x] : k.changes) {
+        s.item(n, uint32_t(displayLine * 504 + pixel), spriteChangeXLow + uint32_t(n), uint32_t(x) & 0xFF);
+    }
+    const std::vector<PixelByte> line = s.render(displayLine);
+    for (int x = 128; x < 504; x++) {
+        bool opaque = false;
+        for (size_t i = 0; i < k.shown.size(); i++)
+            if (x >= k.shown[i].first && x < k.shown[i].second)
+                opaque = (words[i] >> (23 - (x - k.shown[i].first))) & 1;
+        ASSERT_EQ(line[size_t(x)], opaque ? PixelByte((8 + n) | 0x20) : PixelByte(6 | 0x10)) << "pixel " << x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, RendererSpriteSecondStart,
+    ::testing::Values(
+        SecondStart{"sprite0At367", 0, 300, {{440, 367}}, true, {{404, 428}, {471, 495}}},
+        SecondStart{"sprite0At366", 0, 300, {{440, 366}}, true, {{404, 428}}},
+        SecondStart{"sprite0At365", 0, 300, {{440, 365}}, true, {{404, 428}}},
+        SecondStart{"noFetchAtTheLinesEnd", 0, 300, {{440, 367}}, false, {{404, 428}}},
+        SecondStart{"firstStartAfterTheFetchIsTheOnlyOne", 0, 380, {{488, 395}}, true, {{484, 504}}},
+        SecondStart{"secondStartCutsTheFirst", 0, 356, {{464, 370}}, true, {{460, 474}, {474, 498}}},
+        SecondStart{"sprite1At383", 1, 300, {{440, 383}}, true, {{404, 428}, {487, 504}}},
+        SecondStart{"sprite1At382", 1, 300, {{440, 382}}, true, {{404, 428}}},
+        SecondStart{"sprite3FetchesInTheNextLine", 3, 300, {{440, 380}}, true, {{404, 428}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sprite drawn after another replayed the line's shared changes still

@@ -1,13 +1,19 @@
-; Writes register $D000 + params+$20 (a colour) once every second line
-; from line 60 to 98 for eight frames, at a cycle that moves on by 5 each
-; time (the slide) and by 34 more in every second frame; the value is the
-; line number & 15. The test logs each write's cycle and compares every
-; rendered pixel with the colour the rule gives it.
+; Writes register $D000 + params+$20 (a colour or a mode register) once
+; every second line from line 60 to 98 for eight frames, at a cycle that
+; moves on by 5 each time (the slide) and by 34 more in every second frame;
+; the values params+$21 and params+$22 take turns. The background colours
+; start as 6, 1, 2 and 3. The test logs each write's cycle and compares
+; every rendered pixel with what the rule gives it.
 keepScreen = 1
         .include "common.asm"
         .include "setup.asm"
 
 main    jsr setupScene
+        ldx #3
+-       lda backs,x
+        sta $d021,x
+        dex
+        bpl -
         lda #0
         sta frames
 frame   jsr nextFrame
@@ -28,7 +34,10 @@ each    lda line
         and #31
         jsr slideDelay
         lda line
-        and #15
+        lsr a
+        and #1
+        tax
+        lda params+$21,x
         ldx params+$20
         sta $d000,x
         lda line
@@ -52,5 +61,6 @@ wait34  ldx #3
         nop
         rts
 
+backs   .byte 6, 1, 2, 3
 line    .byte 0
 frames  .byte 0
