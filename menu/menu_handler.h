@@ -92,6 +92,14 @@ struct MenuPass {
     int anyKey() const { return anyAction() || left; }
 };
 
+// One step of a setting through lowest..highest, wrapping at both ends; a
+// value outside (a hand-edited configuration) steps forward to lowest and
+// back to highest.
+inline int stepWithin(int value, int lowest, int highest, int forward) {
+    if (forward) return value >= highest || value < lowest ? lowest : value + 1;
+    return value <= lowest || value > highest ? highest : value - 1;
+}
+
 class MenuHandler;
 
 // A settings page as data for runPage.

@@ -83,8 +83,7 @@ int actDriveStatus(MenuHandler& m, MenuPass& pass) {
         }
         case Emulation: {
             int32_t& mode = m.links.images().emulMode[device];
-            if (pass.first()) mode = mode >= 2 || mode < 0 ? 0 : mode + 1;
-            else if (pass.second()) mode = mode <= 0 || mode > 2 ? 2 : mode - 1;
+            if (pass.first() || pass.second()) mode = stepWithin(mode, 0, 2, pass.first());
             break;
         }
         default: break;

@@ -58,14 +58,14 @@ int actSpecial(MenuHandler& m, MenuPass& pass) {
     MenuDeviceLinks& devices = m.links.devices();
     const int slot = item == autofireItem ? autofireSlot : item - 1;
     const int value = devices.specialButton(m.specialJoystick, slot);
+    const int forward = pass.function == 1 || pass.right, back = pass.second();
     int changed = value;
     if (slot == autofireSlot) {
-        if (pass.function == 1 || pass.right) changed = value >= autofireFastest || value < 0 ? 0 : value + 1;
-        else if (pass.second()) changed = value <= 0 || value > autofireFastest ? autofireFastest : value - 1;
+        if (forward || back) changed = stepWithin(value, 0, autofireFastest, forward);
         else if (pass.function == 3 || pass.enter) changed = 0;
     } else {
-        if (pass.function == 1 || pass.right) changed = nextKeyCode(value);
-        else if (pass.second()) changed = previousKeyCode(value);
+        if (forward) changed = nextKeyCode(value);
+        else if (back) changed = previousKeyCode(value);
         else if (pass.function == 3 || pass.enter) changed = -1;
     }
     if (changed != value) devices.setSpecialButton(m.specialJoystick, slot, changed);

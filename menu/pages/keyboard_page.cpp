@@ -82,9 +82,9 @@ int actKeyboard(MenuHandler& m, MenuPass& pass) {
             break;
         case 1: {
             uint8_t& entry = m.keyMapCopy[m.currentPcKey & (keyMapSize - 1)];
-            if (pass.function == 1 || pass.right) entry = entry >= 0x7F ? 0 : entry + 1;
-            else if (pass.second()) entry = entry == 0 || entry > 0x7F ? 0x7F : entry - 1;
-            else break;
+            const int forward = pass.function == 1 || pass.right;
+            if (!(forward || pass.second())) break;
+            entry = uint8_t(stepWithin(entry, 0, 0x7F, forward));
             devices.setKeyMap(m.keyMapCopy);
             break;
         }

@@ -95,7 +95,7 @@ int actPalette(MenuHandler& m, MenuPass& pass) {
             m.paletteIndex = ((m.paletteIndex & 15) + (forward ? 1 : 15)) & 15;
         } else {
             int& value = m.links.setting(MenuSetting::PaletteMode);
-            value = forward ? (value >= 2 || value < 0 ? 0 : value + 1) : (value <= 0 || value > 2 ? 2 : value - 1);
+            value = stepWithin(value, 0, 2, forward);
             refreshPicture(devices);
         }
         return MenuPage::KeepOpen;

@@ -176,8 +176,7 @@ int actSound(MenuHandler& m, MenuPass& pass) {
         case Mix: {
             if (!cardSelected(m) || !(forward || back)) break;
             int& mode = m.links.setting(MenuSetting::HardSidMode);
-            if (forward) mode = mode >= 2 || mode < 0 ? 0 : mode + 1;
-            else mode = mode <= 0 || mode > 2 ? 2 : mode - 1;
+            mode = stepWithin(mode, 0, 2, forward);
             applyHardSid(m);
             break;
         }
