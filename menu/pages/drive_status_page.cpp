@@ -58,8 +58,6 @@ void paintDriveStatusValues(MenuHandler& m) {
     }
 }
 
-int driveStatusAltKey(MenuHandler&, MenuPass& pass) { return pass.character == 'S'; }
-
 int actDriveStatus(MenuHandler& m, MenuPass& pass) {
     const int device = 8 + driveIndex(m);
     if (m.selectedRow == DiskFile) m.remembered.driveStatus[device] = 0;
@@ -106,7 +104,7 @@ int MenuHandler::runDriveStatusPage() {
     MenuPage page{MenuPageId::DriveStatus, titles[driveIndex(*this)], driveStatusItems, driveStatusCount};
     page.remembered = &remembered.driveStatus[device];
     page.paintValues = paintDriveStatusValues;
-    page.altKey = driveStatusAltKey;
+    page.ownAltLetter = 'S';
     page.act = actDriveStatus;
     return runPage(page);
 }

@@ -95,15 +95,7 @@ int stepPaddles(int mode, int forward) {
     return high << 4 | low;
 }
 
-int inputAltKey(MenuHandler& m, MenuPass& pass) {
-    if (pass.character == 'I') return 1;  // the key that opens this page
-    if (pass.code == 0x44) {              // F10
-        m.selectedRow = Switch;
-        pass.function = 1;
-        return 1;
-    }
-    return 0;
-}
+const MenuShortcut inputShortcuts[] = {{0x44, 0, Switch, 1}};  // F10
 
 int actInput(MenuHandler& m, MenuPass& pass) {
     const int item = m.selectedRow;
@@ -149,7 +141,8 @@ int MenuHandler::runInputPage() {
     MenuPage page{MenuPageId::Input, "Input", inputItems, inputCount};
     page.remembered = &remembered.input;
     page.paintValues = paintInputValues;
-    page.altKey = inputAltKey;
+    page.ownAltLetter = 'I';
+    page.setShortcuts(inputShortcuts);
     page.act = actInput;
     return runPage(page);
 }

@@ -32,8 +32,6 @@ void paintSpecialValues(MenuHandler& m) {
     else m.paintHints(23, "F1=Next", "F2=Previous", "F3=Reset");
 }
 
-int specialAltKey(MenuHandler&, MenuPass& pass) { return pass.character == 'I'; }
-
 // The key codes a function can press, in order: -1 (its own effect), then
 // 0x00-0x07, 0x10-0x17, ..., 0x70-0x77. A hand-edited value between steps
 // onto the next code of the order.
@@ -78,7 +76,7 @@ int MenuHandler::runJoystickSpecialPage() {
     MenuPage page{MenuPageId::JoystickSpecial, "Define Joystick Special", specialItems, specialCount};
     page.remembered = &remembered.joystickSpecial;
     page.paintValues = paintSpecialValues;
-    page.altKey = specialAltKey;
+    page.ownAltLetter = 'I';
     page.act = actSpecial;
     return runPage(page);
 }

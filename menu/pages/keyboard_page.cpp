@@ -44,13 +44,12 @@ void stepMappedKey(MenuHandler& m, int direction) {
     }
 }
 
-int keyboardAltKey(MenuHandler&, MenuPass& pass) { return pass.character == 'I'; }
 int actKeyboard(MenuHandler& m, MenuPass& pass);
 
 MenuPage keyboardPage() {
     MenuPage page{MenuPageId::Keyboard, "Keyboard", keyboardItems, keyboardCount};
     page.paintValues = paintKeyboardValues;
-    page.altKey = keyboardAltKey;
+    page.ownAltLetter = 'I';
     page.act = actKeyboard;
     return page;
 }

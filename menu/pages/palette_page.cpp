@@ -76,8 +76,6 @@ void paintPaletteValues(MenuHandler& m) {
     m.paintHints(23, hint[0], hint[1], hint[2], hint[3]);
 }
 
-int paletteAltKey(MenuHandler&, MenuPass& pass) { return pass.character == 'V'; }
-
 void refreshPicture(MenuDeviceLinks& devices) {
     devices.rebuildPalette();
     devices.finishFrame();
@@ -142,7 +140,7 @@ int MenuHandler::runPalettePage() {
     MenuPage page{MenuPageId::Palette, "Palette", paletteItems, paletteCount};
     page.remembered = &remembered.palette;
     page.paintValues = paintPaletteValues;
-    page.altKey = paletteAltKey;
+    page.ownAltLetter = 'V';
     page.act = actPalette;
     return runPage(page);
 }

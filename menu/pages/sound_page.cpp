@@ -68,8 +68,6 @@ void paintSoundValues(MenuHandler& m) {
     }
 }
 
-int soundAltKey(MenuHandler&, MenuPass& pass) { return pass.character == 'S'; }
-
 int nextRate(int rate) { return rate < 11025 ? 11025 : rate < 22050 ? 22050 : rate < 44100 ? 44100 : 11025; }
 int previousRate(int rate) { return rate <= 11025 ? 44100 : rate <= 22050 ? 11025 : rate <= 44100 ? 22050 : 44100; }
 int nextOversample(int n) { return n < 1 ? 1 : n == 1 ? 2 : n <= 3 ? 4 : n <= 7 ? 8 : n <= 15 ? 16 : 1; }
@@ -198,7 +196,7 @@ int MenuHandler::runSoundPage() {
     MenuPage page{MenuPageId::Sound, "Sound", soundItems, soundCount};
     page.remembered = &remembered.sound;
     page.paintValues = paintSoundValues;
-    page.altKey = soundAltKey;
+    page.ownAltLetter = 'S';
     page.act = actSound;
     return runPage(page);
 }

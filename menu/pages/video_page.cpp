@@ -64,8 +64,6 @@ void paintVideoValues(MenuHandler& m) {
     }
 }
 
-int videoAltKey(MenuHandler&, MenuPass& pass) { return pass.character == 'V'; }
-
 void stepPacing(MenuHandler& m, Pacing which, MenuSetting key, int lowest, int highest, int forward) {
     int& value = m.links.devices().pacing(which);
     value = stepWithin(value, lowest, highest, forward);
@@ -156,7 +154,7 @@ int MenuHandler::runVideoPage() {
     MenuPage page{MenuPageId::Video, "Video", videoItems, videoCount};
     page.remembered = &remembered.video;
     page.paintValues = paintVideoValues;
-    page.altKey = videoAltKey;
+    page.ownAltLetter = 'V';
     page.act = actVideo;
     return runPage(page);
 }
