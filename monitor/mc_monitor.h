@@ -158,6 +158,9 @@ private:
     void typeCharacter(int character);
     void switchScreen(int index);
     void continueListing(int upwards);
+    // The line after (or before) the listing line nearest the region's edge
+    // goes on at the cursor, when there is one.
+    void listOnAtEdge(int upwards);
     int findListingLine(int fromRow, int toRow, int step, int* kind, uint32_t* address);
     void listFrom(int kind, uint32_t address, int upwards);
     // helpers the commands share
