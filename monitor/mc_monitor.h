@@ -203,6 +203,9 @@ private:
     // register_commands.cpp
     uint32_t tracePc();
     int stepMachine();  // 1 when a breakpoint was met
+    // The next instruction and the registers; a C64 bank (0-7) follows the
+    // processor port first, a drive's stays.
+    void showTraceStep();
 
     // status_pages.cpp
     TextScreen* openPage(const char* title);
