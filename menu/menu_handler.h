@@ -308,6 +308,9 @@ public:
     // Starts or stops an AVI (avi 1) or WAV recording as the hotkeys do and
     // shows what happened in a box.
     void toggleRecording(int avi);
+    // The recording row's value: the file being written, covering the row's
+    // hotkey text, or "Off".
+    void paintRecording(int row, int avi);
     // pages/palette_page.cpp
     int runPalettePage();
     // pages/screenshot_page.cpp

@@ -189,7 +189,8 @@ public:
 private:
     // The Shift+S / Shift+V toggles: stop a running recording, else start one
     // under the first free name. The box and the status bar tell which, and
-    // a recording that did not start says so.
+    // a recording that did not start says so; with all 1000 names taken none
+    // starts, so no earlier recording is written over.
     static int toggleRecording(String& message, int (*running)(), void (*stop)(), int (*start)(const String&),
                                const char* pattern, const char* what) {
         if (running()) {
@@ -198,8 +199,8 @@ private:
             setStatusText("");
             return 0;
         }
-        const String name = firstFreeFileName(String(""), pattern, 0);
-        if (!start(name)) {
+        const String name = firstFreeFileName(String(""), pattern, 1);
+        if (!name.length() || !start(name)) {
             message = String(what) + String(" FAILED");
             return 0;
         }

@@ -13,4 +13,4 @@ vrn_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 VRN_BUILD_PACKAGES=(g++ cmake make pkg-config libgtk-3-dev libsdl2-dev libxrandr-dev libx11-dev)
-VRN_TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool x11-apps libxtst-dev python3 clang libclang-rt-14-dev 64tass cc1541 cbmconvert cc65 sox ffmpeg)
+VRN_TEST_PACKAGES=(libgtest-dev xvfb xauth xdotool x11-apps libxtst-dev python3 clang libclang-rt-14-dev 64tass cc1541 cbmconvert cc65 sox ffmpeg imagemagick)

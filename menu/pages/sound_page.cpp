@@ -55,7 +55,7 @@ void paintSoundValues(MenuHandler& m) {
     m.paintValue(17, card < 0 ? "Off" : name.c_str(), card < 0 ? 23 : 17);
     const int mix = m.links.setting(MenuSetting::HardSidMode);
     if (card >= 0 && mix >= 0 && mix <= 2) m.paintValue(18, mixModes[mix], 18);
-    m.paintValue(20, devices.isRecording(0) ? devices.recordingName(0).c_str() : "Off");
+    m.paintRecording(20, 0);
     switch (m.selectedRow) {
         case Device: case Rate: case Bits: case Oversample:
             if (on) m.paintHints(23, "F1=Next", "F2=Previous", "F3=Apply");

@@ -54,7 +54,7 @@ void paintVideoValues(MenuHandler& m) {
         const int sync = devices.pacing(Pacing::SyncRate);
         if (sync >= 0 && sync <= 2) m.paintValue(11, syncNames[sync]);
     }
-    m.paintValue(17, devices.isRecording(1) ? devices.recordingName(1).c_str() : "Off");
+    m.paintRecording(17, 1);
     const int item = m.selectedRow;
     if (item == Skip || item == Sync) {
         if (frameMode) m.paintHints(23, "F1=Next", "F2=Previous");
@@ -139,6 +139,19 @@ void MenuHandler::toggleRecording(int avi) {
     textScreen->messageBox(message.c_str());
     textScreen->shortDelay();
     restoreColours();
+}
+
+void MenuHandler::paintRecording(int row, int avi) {
+    MenuDeviceLinks& devices = links.devices();
+    if (!devices.isRecording(avi)) {
+        paintValue(row, "Off");
+        return;
+    }
+    // Blanks up to the hotkey text's last column, so that none of it shows
+    // after a short name.
+    String name = devices.recordingName(avi);
+    while (name.length() < 15) name = name + String(" ");
+    paintValue(row, name.c_str());
 }
 
 int MenuHandler::runVideoPage() {

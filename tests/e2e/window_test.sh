@@ -2,7 +2,7 @@
 # window_test.sh VRN ROMFOLDER SENDCLOSE SENDDROP PIXELAT: runs under xvfb-run. The program is copied
 # into a folder of its own with the ROMs beside it, as a user installs it.
 set -u
-source "$(dirname "$0")/../e2e_common/find_window.sh"
+source "$(dirname "$0")/../e2e_common/xvfb_session.sh"
 vrn="$1"
 roms="${VRN_ROMS:-$2}"
 sendClose="$3"
@@ -19,17 +19,8 @@ cp "$vrn" "$work/vrn"
 cp "$roms"/*.rom "$work/"
 cd "$work"
 fail() { echo "FAIL: $*"; exit 1; }
-# waitUntil SECONDS COMMAND...: polls COMMAND every 0.2 s until it succeeds;
-# 1 when the time is up. The deadlines are generous: a loaded machine (a
+# waitUntil (xvfb_session.sh) with generous deadlines: a loaded machine (a
 # parallel build, the sanitizers) opens windows and menus much later.
-waitUntil() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -lt $end ] || return 1
-        sleep 0.2
-    done
-}
 # waitForExit HOW LOG: the program ends by itself, with status 0, within 60 s.
 waitForExit() {
     for i in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done

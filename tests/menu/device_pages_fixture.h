@@ -3,6 +3,7 @@
 // as plain fields and notes every call the pages make.
 #pragma once
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,11 @@ public:
     std::vector<std::pair<int, int>> reads;
     std::vector<JoystickSample> calibrated;
 };
+
+// The rows of a kept screen against {row, text} pairs.
+inline void expectRows(const std::vector<std::string>& shown, std::initializer_list<std::pair<int, std::string>> rows) {
+    for (const auto& [row, text] : rows) EXPECT_EQ(shown.at(size_t(row)), text) << "row " << row;
+}
 
 // The menu rig with the recorder connected.
 struct DeviceRig : MenuRig {

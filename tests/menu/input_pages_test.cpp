@@ -53,13 +53,13 @@ TEST(InputPage, DevicesWrapAndSwitchPortsExchangesDevicesAndModes) {
     r.setting(MenuSetting::ControlPort2Mode) = 4;
     std::vector<std::string> before;
     r.run(&MenuHandler::runInputPage, {r.keep(before), key(K::F1), key(K::F2), key(K::F3), key(K::Esc)});
-    EXPECT_EQ(before[3], "  Control Port 1       Paddles");
-    EXPECT_EQ(before[4], "   Mode                PC Gameport 1 +");
-    EXPECT_EQ(before[5], "                       PC Gameport 2");
-    EXPECT_EQ(before[6], "  Control Port 2       Joystick");
-    EXPECT_EQ(before[7], "   Mode                Key-Set 3");
-    EXPECT_EQ(before[23], "F1=Next             F2=Previous");
-    EXPECT_EQ(before[24], "F3=Switch Ports");
+    expectRows(before, {{3, "  Control Port 1       Paddles"},
+                        {4, "   Mode                PC Gameport 1 +"},
+                        {5, "                       PC Gameport 2"},
+                        {6, "  Control Port 2       Joystick"},
+                        {7, "   Mode                Key-Set 3"},
+                        {23, "F1=Next             F2=Previous"},
+                        {24, "F3=Switch Ports"}});
     // F1 wrapped Paddles to None, F2 back to Paddles, F3 switched.
     EXPECT_EQ(r.setting(MenuSetting::ControlPort1), 1);
     EXPECT_EQ(r.setting(MenuSetting::ControlPort1Mode), 4);
@@ -85,14 +85,13 @@ TEST(KeysetPage, SetNumbersWrapAndABindingTakesTheNextPress) {
           {key(K::F1), r.keep(first), key(K::F2), key(K::F1), key(K::End), key(K::Up), key(K::Up), key(K::F1),
            r.keep(waiting), key(0x9D),  // a release is no binding
            key(0xE01D), r.keep(bound), key(K::Esc)});
-    EXPECT_EQ(first[3], "  Joystick Keyset      1") << "3 wraps to 1";
-    EXPECT_EQ(first[12], "   Fire button 1       Spacebar");
-    EXPECT_EQ(first[4], "   Up                  Undefined");
-    EXPECT_EQ(waiting[23], "Press key");
-    EXPECT_EQ(waiting[12], "   Fire button 1       Undefined");
+    // Set 3 wrapped to 1.
+    expectRows(first, {{3, "  Joystick Keyset      1"},
+                       {4, "   Up                  Undefined"},
+                       {12, "   Fire button 1       Spacebar"}});
+    expectRows(waiting, {{12, "   Fire button 1       Undefined"}, {23, "Press key"}});
     EXPECT_EQ(r.devices.keySets[0][8], 0x11D);
-    EXPECT_EQ(bound[12], "   Fire button 1       Right Control");
-    EXPECT_EQ(bound[23], "F1=Change");
+    expectRows(bound, {{12, "   Fire button 1       Right Control"}, {23, "F1=Change"}});
     EXPECT_EQ(r.menu->remembered.keyset, 9);
 }
 
@@ -165,13 +164,12 @@ TEST(KeyboardPage, StartsOnTheLowestMappedKeyAndShowsNamesAndShift) {
     std::vector<std::string> first, next, stepped;
     r.run(&MenuHandler::runKeyboardPage,
           {r.keep(first), key(K::F1), r.keep(next), key(K::Down), key(K::F2), r.keep(stepped), key(K::Esc)});
-    EXPECT_EQ(first[3], "  PC Key               Crsr Up (0148)");
-    EXPECT_EQ(first[4], "   C64 Key              F3");
-    EXPECT_EQ(first[5], "                        + SHIFT");
-    EXPECT_EQ(first[23], "F1=Next             F2=Previous");
-    EXPECT_EQ(first[24], "F3=Add              F4=Delete");
-    EXPECT_EQ(next[3], "  PC Key               Crsr Down (0150)");
-    EXPECT_EQ(next[4], "   C64 Key              CRSR DOWN");
+    expectRows(first, {{3, "  PC Key               Crsr Up (0148)"},
+                       {4, "   C64 Key              F3"},
+                       {5, "                        + SHIFT"},
+                       {23, "F1=Next             F2=Previous"},
+                       {24, "F3=Add              F4=Delete"}});
+    expectRows(next, {{3, "  PC Key               Crsr Down (0150)"}, {4, "   C64 Key              CRSR DOWN"}});
     EXPECT_EQ(stepped[4], "   C64 Key              F5");
     EXPECT_EQ(r.devices.keyMap[0x150], 0x06);
     EXPECT_EQ(r.devices.keyMapSets, 1);

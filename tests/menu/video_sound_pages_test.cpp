@@ -3,6 +3,7 @@
 // stands in for the display and the sound output; the SID they set is the
 // machine's own.
 #include "tests/menu/device_pages_fixture.h"
+#include "tests/sound/sid/sid_fixture.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ TEST(VideoPage, RecordingGoesThroughTheToggleAndAltVIsThePages) {
            look([&] { r.devices.recordingStarts = 1; }), key(K::F1), r.keep(started), alt(0x2F, 'V'), key(K::Esc)});
     EXPECT_EQ(failed[0].substr(0, 26), "  Video Sampling       Off") << "a recording that did not start shows Off";
     EXPECT_EQ(r.links.status, "") << "the page sets no status itself";
-    EXPECT_EQ(valueOf(started, 17).substr(0, 8), "vrn0.avi");
+    EXPECT_EQ(started[17], "  Video Sampling       vrn0.avi") << "the name covers the hotkey text";
     EXPECT_EQ(r.devices.toggles, (std::vector<int>{1, 1}));
     EXPECT_TRUE(r.links.hotkeys.empty());
 }
@@ -260,6 +261,43 @@ TEST(SoundPage, SidModelAndFilterActOnTheMachinesSid) {
     EXPECT_EQ(r.menu->remembered.sound, 6) << "the filter rows are not remembered";
 }
 
+// Three notes of pulse and triangle together through the resonant low-pass:
+// the combined waveform and the filter are where the two chips differ.
+std::vector<int16_t> playTune(SID& sid) {
+    sid.reset();
+    sid.writeRegister(4, 0x08);  // the test bit: the oscillator starts from 0
+    sidtest::run(sid, 100);
+    sid.writeRegister(22, 0x30);
+    sid.writeRegister(23, 0xF1);
+    sid.writeRegister(24, 0x1F);
+    std::vector<int16_t> all;
+    for (int freq : {0x1168, 0x1D45, 0x2710}) {
+        sidtest::setVoice(sid, 0, freq, 0x51, 0x00, 0xF0, 0x400);
+        const std::vector<int16_t> note = sidtest::run(sid, 20000);
+        all.insert(all.end(), note.begin(), note.end());
+    }
+    return all;
+}
+
+TEST(SoundPage, SidChipChangesTheSamplesOfTheSameTune) {
+    DeviceRig r;
+    SID& sid = r.rig.machine->sid;
+    sid.setModel(0);
+    const std::vector<int16_t> with6581 = playTune(sid);
+    ASSERT_GT(with6581.size(), 1000u);
+    ASSERT_EQ(playTune(sid), with6581) << "the tune alone always sounds the same";
+    r.run(&MenuHandler::runSoundPage, {key(K::Down), key(K::Down), key(K::Down), key(K::Down), key(K::Down),
+                                       key(K::F1), key(K::Esc)});
+    const std::vector<int16_t> with8580 = playTune(sid);
+    ASSERT_EQ(with8580.size(), with6581.size());
+    int differing = 0;
+    for (size_t i = 0; i < with6581.size(); i++) differing += with6581[i] != with8580[i];
+    EXPECT_GT(differing, int(with6581.size() / 2)) << "the 8580 plays the tune with other samples";
+    r.run(&MenuHandler::runSoundPage, {key(K::F1), key(K::Esc)});  // the page starts on SID Chip again
+    EXPECT_EQ(r.setting(MenuSetting::SidVersion), 0);
+    EXPECT_EQ(playTune(sid), with6581) << "back on the 6581";
+}
+
 TEST(SoundPage, HardSidStepsAndMixModeNeedsACard) {
     const struct { int cards; std::vector<int> keys; std::vector<int> devices; } cases[] = {
         {0, {K::F1, K::F1}, {-1, -1}},
@@ -309,7 +347,7 @@ TEST(SoundPage, SamplingTogglesTheRecordingAndAltSIsThePages) {
     DeviceRig r;
     std::vector<std::string> shown;
     r.run(&MenuHandler::runSoundPage, {key(K::End), key(K::F1), r.keep(shown), alt(0x1F, 'S'), key(K::Esc)});
-    EXPECT_EQ(valueOf(shown, 20).substr(0, 8), "vrn0.wav");
+    EXPECT_EQ(shown[20], "  Sound Sampling       vrn0.wav") << "the name covers the hotkey text";
     EXPECT_EQ(r.devices.toggles, std::vector<int>{0});
     EXPECT_TRUE(r.links.hotkeys.empty());
 }

@@ -17,6 +17,12 @@ TEST_F(DisplayTest, ScreenModeIndexesOutsideTheListMeanWindow) {
     display->setScreenMode(2);
     EXPECT_EQ(videoOutput.requestedMode.scaleX, 3);
     EXPECT_EQ(videoOutput.requestedMode.refreshRate, 0);
+    // The Video page's F4 test switches with the configured rate: the
+    // first entry of a list that a window mode does not have.
+    config->REFRESHRATE = 1;
+    display->setScreenMode(0);
+    EXPECT_EQ(videoOutput.requestedMode.scaleX, 1);
+    EXPECT_EQ(videoOutput.requestedMode.refreshRate, 0);
     config->REFRESHRATE = -1;
     display->setScreenMode(1);
     EXPECT_EQ(videoOutput.requestedMode.refreshRate, 50);
