@@ -254,6 +254,14 @@ auto readPart(StateReader& r, Part p, Read read) {
 
 constexpr uint32_t idleSlot = 0xFFFF;
 
+// The six record cursors, two records each: a half, then an index inside
+// that half's array.
+const char* const cursorPairTags[12] = {
+    "vicCharDmaData1", "vicCharDmaData2", "charDmaData1",      "charDmaData2",
+    "colorDmaData1",   "colorDmaData2",   "spriteActiveSave1", "spriteActiveSave2",
+    "gfxsavedata1",    "gfxsavedata2",    "spriteSaveData1",   "spriteSaveData2",
+};
+
 // 1 when every record from the start of the file to its end is whole.
 int recordsWhole(StateReader& r) {
     uint64_t at = 0;
@@ -292,12 +300,7 @@ int C64::saveState(StateWriter& w) {
         vic.charDmaHalf,   vic.charDmaData + 40, vic.recordingHalf, vic.vicRaster,
         vic.recordingHalf, vic.changeLogEnd, vic.recordingHalf, vic.nextSpriteItem,
     };
-    const char* const pairTags[12] = {
-        "vicCharDmaData1", "vicCharDmaData2", "charDmaData1",       "charDmaData2",
-        "colorDmaData1",   "colorDmaData2",   "spriteActiveSave1",  "spriteActiveSave2",
-        "gfxsavedata1",    "gfxsavedata2",    "spriteSaveData1",    "spriteSaveData2",
-    };
-    for (int k = 0; k < 12; k++) w.writeUInt(pairTags[k], pairs[k]);
+    for (int k = 0; k < 12; k++) w.writeUInt(cursorPairTags[k], pairs[k]);
     writeFields(*this, w, exactnessFields);
     return 1;
 }
@@ -382,11 +385,6 @@ const char* C64::readSection(StateReader& r, SystemMode modeFirst) {
     s.reuAddrC64 = reu.addrC64;
     s.reuAddrREU = reu.addrREU;
     s.reuLen = reu.len;
-    const char* const pairTags[12] = {
-        "vicCharDmaData1", "vicCharDmaData2", "charDmaData1",      "charDmaData2",
-        "colorDmaData1",   "colorDmaData2",   "spriteActiveSave1", "spriteActiveSave2",
-        "gfxsavedata1",    "gfxsavedata2",    "spriteSaveData1",   "spriteSaveData2",
-    };
     readPart(r, TailPart, [&] {
         readFields(*this, r, tailFields);
         r.readInt("reuEnabled", &s.reuOn, 0);
@@ -409,7 +407,7 @@ const char* C64::readSection(StateReader& r, SystemMode modeFirst) {
         r.readUInt("reuLen", &s.reuLen);
         r.readInt("resetMemoryPattern", &resetMemoryPattern, 0);
         r.readUInt("frameCounter", &frameCounter);
-        for (int k = 0; k < 12; k++) s.pairFound[k] = r.readUInt(pairTags[k], &s.pairs[k]);
+        for (int k = 0; k < 12; k++) s.pairFound[k] = r.readUInt(cursorPairTags[k], &s.pairs[k]);
         readFields(*this, r, exactnessFields);
         return 1;
     });

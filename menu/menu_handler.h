@@ -23,7 +23,8 @@
 //         page.remembered = &remembered.special;  // the item selected on entry
 //         page.reopenSlot = &specialReopenItem;   // F9 reopens through it (optional)
 //         page.paintValues = paintValues;
-//         page.altKey = altKey;                   // the page's own Alt shortcuts (optional)
+//         page.ownAltLetter = 'E';                // Alt+E opened it: swallowed (optional)
+//         page.setShortcuts(shortcuts);           // the page's own Alt keys (optional)
 //         page.act = act;
 //         return runPage(page);
 //     }
@@ -92,6 +93,20 @@ struct MenuPass {
     int anyKey() const { return anyAction() || left; }
 };
 
+// One step of a setting through lowest..highest, wrapping at both ends; a
+// value outside (a hand-edited configuration) steps forward to lowest and
+// back to highest.
+inline int stepWithin(int value, int lowest, int highest, int forward) {
+    if (forward) return value >= highest || value < lowest ? lowest : value + 1;
+    return value <= lowest || value > highest ? highest : value - 1;
+}
+
+// An Alt shortcut of a settings page: the key, by code or by character,
+// selects an item and acts on it as F<function> would.
+struct MenuShortcut {
+    int code, character, item, function;
+};
+
 class MenuHandler;
 
 // A settings page as data for runPage.
@@ -105,9 +120,20 @@ struct MenuPage {
     int* reopenSlot = nullptr;  // F9 reopens the item it holds (none: no slot)
     // Values and hints, painted after the title, frame lines and hotkeys.
     void (*paintValues)(MenuHandler& menu) = nullptr;
-    // The page's own Alt shortcuts: 1 when the key was one (an item may have
-    // been selected and pass.function set), 0 to hand it to the hotkeys.
+    // The page's own Alt shortcuts, tried in this order before the hotkeys:
+    // the letter that opens the page (swallowed, so the page does not open
+    // itself again; 0 none), the table, then altKey for what a table cannot
+    // say. altKey returns 1 when the key was one (an item may have been
+    // selected and pass.function set), 0 to hand it on.
+    int ownAltLetter = 0;
+    const MenuShortcut* shortcuts = nullptr;
+    int shortcutCount = 0;
     int (*altKey)(MenuHandler& menu, MenuPass& pass) = nullptr;
+    template <int N>
+    void setShortcuts(const MenuShortcut (&table)[N]) {
+        shortcuts = table;
+        shortcutCount = N;
+    }
     // Acts on the selected item: KeepOpen, or the page's result 0 / 1.
     int (*act)(MenuHandler& menu, MenuPass& pass) = nullptr;
     int isRoot = 0;  // the main page: no parent state to keep, no clearing at exit

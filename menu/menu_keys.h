@@ -18,6 +18,11 @@ inline bool isLeft(int code) { return code == Left || code == PadLeft; }
 inline bool isRight(int code) { return code == Right || code == PadRight; }
 inline bool isUp(int code) { return code == Up || code == PadUp; }
 inline bool isDown(int code) { return code == Down || code == PadDown; }
+// The drive a digit key stands for (with Alt): 8-11 for 8, 9, 0 and the key
+// right of 0, else 0.
+inline int driveNumber(int code) {
+    return code == Key8 ? 8 : code == Key9 ? 9 : code == Key0 ? 10 : code == KeyPlus ? 11 : 0;
+}
 // F1 = 1 ... F5 = 5, else 0.
 inline int functionNumber(int code) { return code >= F1 && code <= F5 ? code - F1 + 1 : 0; }
 }  // namespace MenuKey

@@ -5,6 +5,24 @@
 
 #include "menu/menu_handler.h"
 
+namespace {
+
+// The page's own letter and its table: 1 when the key was one of them.
+int takeShortcut(MenuHandler& m, const MenuPage& page, MenuPass& pass) {
+    if (page.ownAltLetter && pass.character == page.ownAltLetter) return 1;
+    for (int i = 0; i < page.shortcutCount; i++) {
+        const MenuShortcut& s = page.shortcuts[i];
+        if ((s.code && pass.code == s.code) || (s.character && pass.character == s.character)) {
+            m.selectedRow = s.item;
+            pass.function = s.function;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 unsigned repeatStep(const RepeatProfile& profile, int& counter, unsigned now) {
     unsigned wait = counter == 0 ? profile.afterPress
                   : counter <= 2 ? profile.early
@@ -109,7 +127,7 @@ int MenuHandler::runPage(const MenuPage& page) {
             break;
         }
         if (links.altHeld() && pass.code >= 0 && !(pass.code & MenuKey::Release)) {
-            int handled = page.altKey && page.altKey(*this, pass);
+            int handled = takeShortcut(*this, page, pass) || (page.altKey && page.altKey(*this, pass));
             if (!handled && links.executeHotkey(pass.code, pass.character)) {
                 handled = 1;
                 pass.code = -1;  // spent: no action of this page follows

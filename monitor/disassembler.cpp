@@ -71,7 +71,30 @@ bool documented(int opcode) {
     }
 }
 
-constexpr int modeLength[ModeCount] = {1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3};
+// Each operand format once, for both directions: the text the disassembler
+// prints (of the byte or the word after the opcode; a branch prints its
+// target), and the marks and number of digits the assembler takes for it.
+struct ModeText {
+    const char* format;
+    int length;     // the instruction's bytes
+    int digits;     // 0 none, 1 one or two, 2 three or four
+    int paren, indexX, indexY, immediate;
+};
+constexpr ModeText modeTexts[ModeCount] = {
+    {"", 1, 0, 0, 0, 0, 0},           // Implied
+    {"#$%.2x", 2, 1, 0, 0, 0, 1},     // Immediate
+    {"$%.4x", 2, 2, 0, 0, 0, 0},      // Relative
+    {"($%.2x,X)", 2, 1, 1, 1, 0, 0},  // IndexedIndirectX
+    {"($%.2x),Y", 2, 1, 1, 0, 1, 0},  // IndirectIndexedY
+    {"($%.2x,Y)", 2, 1, 1, 0, 1, 0},  // IndexedIndirectY
+    {"$%.2x", 2, 1, 0, 0, 0, 0},      // ZeroPage
+    {"$%.2x,X", 2, 1, 0, 1, 0, 0},    // ZeroPageX
+    {"$%.2x,Y", 2, 1, 0, 0, 1, 0},    // ZeroPageY
+    {"$%.4x", 3, 2, 0, 0, 0, 0},      // Absolute
+    {"$%.4x,X", 3, 2, 0, 1, 0, 0},    // AbsoluteX
+    {"$%.4x,Y", 3, 2, 0, 0, 1, 0},    // AbsoluteY
+    {"($%.4x)", 3, 2, 1, 0, 0, 0},    // Indirect
+};
 
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
@@ -102,30 +125,17 @@ bool globMatch(const char* pattern, const char* text) {
 }  // namespace
 
 int McMonitor::addressingMode(int opcode) { return monitorMode(OpcodeTable[opcode & 0xFF]); }
-int McMonitor::instructionLength(int opcode) { return modeLength[addressingMode(opcode)]; }
+int McMonitor::instructionLength(int opcode) { return modeTexts[addressingMode(opcode)].length; }
 const char* McMonitor::mnemonic(int opcode) { return operationNames[OpcodeTable[opcode & 0xFF].op]; }
 int McMonitor::isDocumented(int opcode) { return documented(opcode & 0xFF) ? 1 : 0; }
 
 String McMonitor::formatOperand(uint32_t address, const uint8_t bytes[3]) const {
+    const int mode = addressingMode(bytes[0]);
+    const unsigned value = mode == Relative ? (address + 2 + uint32_t(int8_t(bytes[1]))) & 0xFFFF
+                         : modeTexts[mode].length == 3 ? unsigned(bytes[1] | bytes[2] << 8)
+                                                       : bytes[1];
     char text[16];
-    const unsigned zp = bytes[1], abs = unsigned(bytes[1] | bytes[2] << 8);
-    switch (addressingMode(bytes[0])) {
-        case Immediate: std::snprintf(text, sizeof text, "#$%.2x", zp); break;
-        case Relative:
-            std::snprintf(text, sizeof text, "$%.4x", (address + 2 + uint32_t(int8_t(bytes[1]))) & 0xFFFF);
-            break;
-        case IndexedIndirectX: std::snprintf(text, sizeof text, "($%.2x,X)", zp); break;
-        case IndirectIndexedY: std::snprintf(text, sizeof text, "($%.2x),Y", zp); break;
-        case IndexedIndirectY: std::snprintf(text, sizeof text, "($%.2x,Y)", zp); break;
-        case ZeroPage: std::snprintf(text, sizeof text, "$%.2x", zp); break;
-        case ZeroPageX: std::snprintf(text, sizeof text, "$%.2x,X", zp); break;
-        case ZeroPageY: std::snprintf(text, sizeof text, "$%.2x,Y", zp); break;
-        case Absolute: std::snprintf(text, sizeof text, "$%.4x", abs); break;
-        case AbsoluteX: std::snprintf(text, sizeof text, "$%.4x,X", abs); break;
-        case AbsoluteY: std::snprintf(text, sizeof text, "$%.4x,Y", abs); break;
-        case Indirect: std::snprintf(text, sizeof text, "($%.4x)", abs); break;
-        default: text[0] = 0; break;
-    }
+    std::snprintf(text, sizeof text, modeTexts[mode].format, value);
     return String(text);
 }
 
@@ -234,30 +244,16 @@ void McMonitor::assembleLine() {
             if (pass == 0 && !isDocumented(op)) continue;
             if (std::strcmp(mnemonic(op), name) != 0) continue;
             const int mode = addressingMode(op);
-            const bool short1 = digits >= 1 && digits <= 2, long1 = digits >= 3 && digits <= 4;
-            bool fits = false;
-            switch (mode) {
-                case Implied: fits = digits == 0 && !paren && !indexX && !indexY && !immediate; break;
-                case Immediate: fits = short1 && !paren && !indexX && !indexY && immediate; break;
-                case Relative: {
-                    const int32_t offset = int32_t(value & 0xFFFF) - int32_t(a) - 2;
-                    // A target out of reach is refused, not wrapped.
-                    const int32_t wrapped = offset > 0x7FFF ? offset - 0x10000 : offset < -0x8000 ? offset + 0x10000 : offset;
-                    fits = long1 && !paren && !indexX && !indexY && !immediate && wrapped >= -128 && wrapped <= 127;
-                    bytes[1] = uint8_t(wrapped);
-                    break;
-                }
-                case IndexedIndirectX: fits = short1 && paren && indexX && !indexY && !immediate; break;
-                case IndirectIndexedY:
-                case IndexedIndirectY: fits = short1 && paren && !indexX && indexY && !immediate; break;
-                case ZeroPage: fits = short1 && !paren && !indexX && !indexY && !immediate; break;
-                case ZeroPageX: fits = short1 && !paren && indexX && !indexY && !immediate; break;
-                case ZeroPageY: fits = short1 && !paren && !indexX && indexY && !immediate; break;
-                case Absolute: fits = long1 && !paren && !indexX && !indexY && !immediate; break;
-                case AbsoluteX: fits = long1 && !paren && indexX && !indexY && !immediate; break;
-                case AbsoluteY: fits = long1 && !paren && !indexX && indexY && !immediate; break;
-                case Indirect: fits = long1 && paren && !indexX && !indexY && !immediate; break;
-                default: break;
+            const ModeText& t = modeTexts[mode];
+            const int digitKind = digits == 0 ? 0 : digits <= 2 ? 1 : digits <= 4 ? 2 : -1;
+            bool fits = digitKind == t.digits && paren == t.paren && indexX == t.indexX && indexY == t.indexY &&
+                        immediate == t.immediate;
+            if (mode == Relative) {
+                const int32_t offset = int32_t(value & 0xFFFF) - int32_t(a) - 2;
+                // A target out of reach is refused, not wrapped.
+                const int32_t wrapped = offset > 0x7FFF ? offset - 0x10000 : offset < -0x8000 ? offset + 0x10000 : offset;
+                fits = fits && wrapped >= -128 && wrapped <= 127;
+                bytes[1] = uint8_t(wrapped);
             }
             if (!fits) continue;
             found = op;

@@ -193,11 +193,7 @@ int McMonitor::runNavigation(int key, unsigned now) {
                 s.hideCursor();
                 if (up) lineUp();
                 else lineDown();
-                int kind;
-                uint32_t address;
-                if (up ? findListingLine(firstRow + 1, lastRow, 1, &kind, &address)
-                       : findListingLine(lastRow - 1, firstRow, -1, &kind, &address))
-                    listFrom(kind, address, up);
+                listOnAtEdge(up);
                 s.showCursor();
             }
             s.setVisible(1);
@@ -327,16 +323,19 @@ void McMonitor::continueListing(int upwards) {
     const int before = s.cursor.row, edge = upwards ? firstRow : lastRow;
     if (upwards) lineUp();
     else lineDown();
-    int kind;
-    uint32_t address;
-    if (before == edge && s.cursor.row == edge &&
-        (upwards ? findListingLine(firstRow + 1, lastRow, 1, &kind, &address)
-                 : findListingLine(lastRow - 1, firstRow, -1, &kind, &address)))
-        listFrom(kind, address, upwards);
+    if (before == edge && s.cursor.row == edge) listOnAtEdge(upwards);
     s.showCursor();
     s.setVisible(1);
     s.renderAll();
     s.present();
+}
+
+void McMonitor::listOnAtEdge(int upwards) {
+    int kind;
+    uint32_t address;
+    if (upwards ? findListingLine(firstRow + 1, lastRow, 1, &kind, &address)
+                : findListingLine(lastRow - 1, firstRow, -1, &kind, &address))
+        listFrom(kind, address, upwards);
 }
 
 void McMonitor::showRegisters() {

@@ -158,6 +158,9 @@ private:
     void typeCharacter(int character);
     void switchScreen(int index);
     void continueListing(int upwards);
+    // The line after (or before) the listing line nearest the region's edge
+    // goes on at the cursor, when there is one.
+    void listOnAtEdge(int upwards);
     int findListingLine(int fromRow, int toRow, int step, int* kind, uint32_t* address);
     void listFrom(int kind, uint32_t address, int upwards);
     // helpers the commands share
@@ -200,6 +203,9 @@ private:
     // register_commands.cpp
     uint32_t tracePc();
     int stepMachine();  // 1 when a breakpoint was met
+    // The next instruction and the registers; a C64 bank (0-7) follows the
+    // processor port first, a drive's stays.
+    void showTraceStep();
 
     // status_pages.cpp
     TextScreen* openPage(const char* title);

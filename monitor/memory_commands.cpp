@@ -18,6 +18,13 @@ struct BytePattern {
     }
 };
 
+// A memory line as M lists it, screen and file alike: the address and the
+// eight bytes from it, with `end` after them.
+void memoryLineText(uint32_t address, const uint8_t b[8], const char* end, char out[40]) {
+    std::snprintf(out, 40, ":%.4x %.2x %.2x %.2x %.2x %.2x %.2x %.2x %.2x%s", unsigned(address), b[0], b[1], b[2],
+                  b[3], b[4], b[5], b[6], b[7], end);
+}
+
 }  // namespace
 
 // The pattern of F and H after the end argument (past at most 4 characters
@@ -53,8 +60,7 @@ void McMonitor::printMemoryLine(uint32_t address) {
     uint8_t b[8];
     peek(address, 8, b);
     char text[40];
-    std::snprintf(text, sizeof text, ":%.4x %.2x %.2x %.2x %.2x %.2x %.2x %.2x %.2x", unsigned(address), b[0], b[1],
-                  b[2], b[3], b[4], b[5], b[6], b[7]);
+    memoryLineText(address, b, "", text);
     printRow(text);
     for (int i = 0; i < 8; i++) currentScreen->putCell(byteGlyph(b[i]), 30 + i, currentScreen->cursor.row);
     finishRow();
@@ -65,8 +71,7 @@ void McMonitor::writeMemoryLine(uint32_t address) {
     uint8_t b[8];
     peek(address, 8, b);
     char text[40];
-    std::snprintf(text, sizeof text, ":%.4x %.2x %.2x %.2x %.2x %.2x %.2x %.2x %.2x\n", unsigned(address), b[0],
-                  b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+    memoryLineText(address, b, "\n", text);
     writeRedirect(text);
 }
 

@@ -165,12 +165,16 @@ int McMonitor::stepMachine() {
     return hit;
 }
 
+void McMonitor::showTraceStep() {
+    if (checkedBank() <= 7) bank = machine.getProcessorPort() & 7;
+    listOneInstruction(tracePc());
+    lineDown();
+    showRegisters();
+}
+
 void McMonitor::walkTrace() {
     for (;;) {
-        if (checkedBank() <= 7) bank = machine.getProcessorPort() & 7;
-        listOneInstruction(tracePc());
-        lineDown();
-        showRegisters();
+        showTraceStep();
         for (;;) {
             links.waitNextFrame();
             int character;
@@ -189,8 +193,5 @@ void McMonitor::quickTrace() {
         if (links.nextKeyEvent(&character) == 1 || tracePc() == target || links.quitRequested()) break;
         if (stepMachine()) break;
     }
-    if (checkedBank() <= 7) bank = machine.getProcessorPort() & 7;
-    listOneInstruction(tracePc());
-    lineDown();
-    showRegisters();
+    showTraceStep();
 }

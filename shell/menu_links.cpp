@@ -116,16 +116,21 @@ public:
     int menuColour(int index) override { return gConfiguration->menuColor(index); }
     int romSetCount() override { return gConfiguration->romSets.count(); }
     String romSetName(int index) override {
-        RomSetEntry* entry = index >= 0 && index < romSetCount() ? gConfiguration->romSets.at(index) : nullptr;
+        const RomSetEntry* entry = romSet(index);
         return entry ? entry->name : String();
     }
     String romSetFolder(int index) override {
-        RomSetEntry* entry = index >= 0 && index < romSetCount() ? gConfiguration->romSets.at(index) : nullptr;
+        const RomSetEntry* entry = romSet(index);
         return entry ? entry->folder : String();
     }
     void loadRomSet() override { gConfiguration->loadRomSet(); }
     String programFolder() override { return gConfiguration->programFolder; }
     MenuDeviceLinks& devices() override { return programDeviceLinks(); }
+
+private:
+    RomSetEntry* romSet(int index) {
+        return index >= 0 && index < romSetCount() ? gConfiguration->romSets.at(index) : nullptr;
+    }
 };
 
 }  // namespace

@@ -15,25 +15,13 @@
 
 namespace {
 
-// A message in the picture (the status bar without one), then, when asked,
-// the short pause that lets it be read.
-void show(const char* text, int pause) {
-    TextScreen* overlay = gDisplay ? gDisplay->links.overlay : nullptr;
-    if (!overlay) {
-        setStatusText(text);
-        return;
-    }
-    overlay->messageBox(text);
-    if (pause) overlay->shortDelay();
-}
-
 int quitting() { return gInputHandler && gInputHandler->quitRequest.load(); }
 
 int linkStopWaiting(void*) { return quitting(); }
 void linkPlayerLeft(void* context, int player) { static_cast<MultiPlay*>(context)->onPlayerDropped(player); }
 void linkNotice(void*, const char* text) {
     setStatusText(text);
-    show(text, 0);
+    MultiPlay::showMessage(text, 0);
 }
 int linkAcceptGame(void* context, const char* name, String& settings) {
     MultiPlay& play = *static_cast<MultiPlay*>(context);
@@ -68,11 +56,21 @@ PlayValues unpackRecord(const uint8_t* in) {
 MultiPlay::MultiPlay() = default;
 MultiPlay::~MultiPlay() = default;
 
+void MultiPlay::showMessage(const char* text, int pause) {
+    TextScreen* overlay = gDisplay ? gDisplay->links.overlay : nullptr;
+    if (!overlay) {
+        setStatusText(text);
+        return;
+    }
+    overlay->messageBox(text);
+    if (pause) overlay->shortDelay();
+}
+
 void MultiPlay::start(int dev, const char* folderText, const char* fileName, int index) {
     if (gDisplay && !gDisplay->mode().windowed) {
         restoreScreenMode = gDisplay->screenModeIndex();
         gDisplay->setScreenMode(0);
-        show("MultiPlay Only In Windowed Mode!", 1);
+        showMessage("MultiPlay Only In Windowed Mode!", 1);
         gDisplay->setScreenMode(restoreScreenMode);
         restoreScreenMode = -1;
         return;
@@ -81,7 +79,7 @@ void MultiPlay::start(int dev, const char* folderText, const char* fileName, int
     device = dev;
     buildGameList(dev, folderText, fileName, index);
     if (games.empty()) {
-        show("No MultiPlay Game Here", 1);
+        showMessage("No MultiPlay Game Here", 1);
         return;
     }
     if (!hostServices.netPlayDialog || !hostServices.newPlayExchange) {
@@ -109,12 +107,12 @@ void MultiPlay::start(int dev, const char* folderText, const char* fileName, int
         events.playerLeft = linkPlayerLeft;
         events.notice = linkNotice;
         events.acceptGame = linkAcceptGame;
-        show(choice.hosting ? "Waiting for players" : "Joining MultiPlay game", 0);
+        showMessage(choice.hosting ? "Waiting for players" : "Joining MultiPlay game", 0);
         const String settings = chosen ? settingsFor(*chosen) : String();
         if (!exchange->open(choice, settings, events)) {
             const String problem = exchange->problem();
             setStatusText(problem.c_str());
-            show(problem.c_str(), 1);
+            showMessage(problem.c_str(), 1);
             continue;
         }
         // Joining, the game is the host's, taken from the local list by
@@ -157,6 +155,6 @@ void MultiPlay::onPlayerDropped(int player) {
     char text[64];
     std::snprintf(text, sizeof text, "Player %d Left MultiPlay Session", player);
     setStatusText(text);
-    show(text, 1);
+    showMessage(text, 1);
 }
 

@@ -43,6 +43,9 @@ public:
     ~MultiPlay();
     MultiPlay(const MultiPlay&) = delete;
     MultiPlay& operator=(const MultiPlay&) = delete;
+    // A message in the picture (the status bar without one), then, when
+    // asked, the short pause that lets it be read.
+    static void showMessage(const char* text, int pause);
     // Runs the whole network session with the device's folder or the file;
     // returns when the user has left the dialog.
     void start(int device, const char* folder, const char* fileName, int index);

@@ -15,18 +15,8 @@
 #include "shell/multi_play.h"
 #include "shell/session_parts.h"
 #include "video/display.h"
-#include "video/text_screen.h"
 
 namespace {
-
-void showAndWait(const char* text) {
-    if (TextScreen* overlay = gDisplay ? gDisplay->links.overlay : nullptr) {
-        overlay->messageBox(text);
-        overlay->shortDelay();
-    } else {
-        setStatusText(text);
-    }
-}
 
 int exchangeOfTheGame(const PlayValues& local, PlayValues* records, int max) {
     return gMultiPlay ? gMultiPlay->exchangePlayValues(local, records, max) : 0;
@@ -82,10 +72,10 @@ void MultiPlay::runSession(const GameEntry& game) {
         gInputHandler->releaseAllKeys();
         gInputHandler->remoteLeftAlt = gInputHandler->remoteRightAlt = 0;
     }
-    showAndWait("MultiPlay Session Started");
+    showMessage("MultiPlay Session Started", 1);
     if (restoreScreenMode == -1 && hostServices.raiseWindow) hostServices.raiseWindow();
     runMultiPlayLoop();
-    showAndWait("MultiPlay Session Ended");
+    showMessage("MultiPlay Session Ended", 1);
     if (restoreScreenMode != -1 && gDisplay) gDisplay->setScreenMode(0);
 }
 

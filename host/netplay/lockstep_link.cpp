@@ -349,8 +349,10 @@ int LockstepLink::exchangeAsHost(const uint8_t* local, uint8_t* records, int max
     const int64_t deadline = monotonicMs() + timeouts.frameMs;
     for (;;) {
         // Whole messages already read first; a peer that sends anything but
-        // this frame's record is dropped.
-        std::vector<pollfd> waiting;
+        // this frame's record is dropped. At most six joiners: the wait
+        // list needs no allocation each frame.
+        pollfd waiting[kMaxPlayers];
+        nfds_t waitingCount = 0;
         for (size_t i = 0; i < peers.size(); i++) {
             Peer& peer = *peers[i];
             if (peer.hasRecord) continue;
@@ -359,14 +361,14 @@ int LockstepLink::exchangeAsHost(const uint8_t* local, uint8_t* records, int max
             Parse parse = peer.reader.next(m, problem);
             uint32_t number = 0;
             if (parse == Parse::NeedMore) {
-                waiting.push_back({peer.fd, POLLIN, 0});
+                waiting[waitingCount++] = {peer.fd, POLLIN, 0};
             } else if (parse == Parse::Complete && decodeFrame(m, number, peer.record) && number == frame) {
                 peer.hasRecord = 1;
             } else {
                 dropPeer(i--);
             }
         }
-        if (waiting.empty()) break;
+        if (waitingCount == 0) break;
         if (stopRequested()) {
             why = "Stopped";
             return 0;
@@ -378,8 +380,9 @@ int LockstepLink::exchangeAsHost(const uint8_t* local, uint8_t* records, int max
                 if (!peers[i]->hasRecord) dropPeer(i);
             break;
         }
-        if (poll(waiting.data(), waiting.size(), int(std::min<int64_t>(left, kPollSliceMs))) <= 0) continue;
-        for (const pollfd& p : waiting) {
+        if (poll(waiting, waitingCount, int(std::min<int64_t>(left, kPollSliceMs))) <= 0) continue;
+        for (nfds_t w = 0; w < waitingCount; w++) {
+            const pollfd& p = waiting[w];
             if (!p.revents) continue;
             for (size_t i = 0; i < peers.size(); i++) {
                 Peer& peer = *peers[i];

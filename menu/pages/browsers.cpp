@@ -195,7 +195,7 @@ int runBrowser(MenuHandler& m, Browser& b) {
             code = -1;
         }
         if (m.links.altHeld() && code >= 0 && !(code & Release)) {
-            const int drive = code == Key8 ? 8 : code == Key9 ? 9 : code == Key0 ? 10 : code == KeyPlus ? 11 : 0;
+            const int drive = driveNumber(code);
             if (drive || code == Key1) {
                 if (drive && drive == b.device) {
                     m.runDriveStatusPage();

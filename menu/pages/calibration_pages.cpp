@@ -117,8 +117,6 @@ void paintCalibrationValues(MenuHandler& m) {
     else m.paintHints(23, "F1=Control");
 }
 
-int calibrationAltKey(MenuHandler&, MenuPass& pass) { return pass.character == 'I'; }
-
 unsigned sampleTick = 0;
 
 int actCalibration(MenuHandler& m, MenuPass& pass) {
@@ -156,7 +154,7 @@ int runCalibration(MenuHandler& m, int adapter) {
     static int firstRow = 0;
     page.remembered = &firstRow;
     page.paintValues = paintCalibrationValues;
-    page.altKey = calibrationAltKey;
+    page.ownAltLetter = 'I';
     page.act = actCalibration;
     return m.runPage(page);
 }

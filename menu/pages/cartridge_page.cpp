@@ -56,15 +56,7 @@ void paintCartridgeValues(MenuHandler& m) {
     }
 }
 
-int cartridgeAltKey(MenuHandler& m, MenuPass& pass) {
-    if (pass.character == 'C') return 1;  // the key that opens this page
-    if (pass.character == 'F') {
-        m.selectedRow = Freeze;
-        pass.function = 1;
-        return 1;
-    }
-    return 0;
-}
+const MenuShortcut cartridgeShortcuts[] = {{0, 'F', Freeze, 1}};
 
 int actCartridge(MenuHandler& m, MenuPass& pass) {
     C64& machine = m.links.machine();
@@ -126,7 +118,8 @@ int MenuHandler::runCartridgePage() {
     MenuPage page{MenuPageId::Cartridge, "Cartridge", cartridgeItems, cartridgeCount};
     page.remembered = &remembered.cartridge;
     page.paintValues = paintCartridgeValues;
-    page.altKey = cartridgeAltKey;
+    page.ownAltLetter = 'C';
+    page.setShortcuts(cartridgeShortcuts);
     page.act = actCartridge;
     return runPage(page);
 }

@@ -58,8 +58,6 @@ void paintDriveStatusValues(MenuHandler& m) {
     }
 }
 
-int driveStatusAltKey(MenuHandler&, MenuPass& pass) { return pass.character == 'S'; }
-
 int actDriveStatus(MenuHandler& m, MenuPass& pass) {
     const int device = 8 + driveIndex(m);
     if (m.selectedRow == DiskFile) m.remembered.driveStatus[device] = 0;
@@ -83,8 +81,7 @@ int actDriveStatus(MenuHandler& m, MenuPass& pass) {
         }
         case Emulation: {
             int32_t& mode = m.links.images().emulMode[device];
-            if (pass.first()) mode = mode >= 2 || mode < 0 ? 0 : mode + 1;
-            else if (pass.second()) mode = mode <= 0 || mode > 2 ? 2 : mode - 1;
+            if (pass.first() || pass.second()) mode = stepWithin(mode, 0, 2, pass.first());
             break;
         }
         default: break;
@@ -107,7 +104,7 @@ int MenuHandler::runDriveStatusPage() {
     MenuPage page{MenuPageId::DriveStatus, titles[driveIndex(*this)], driveStatusItems, driveStatusCount};
     page.remembered = &remembered.driveStatus[device];
     page.paintValues = paintDriveStatusValues;
-    page.altKey = driveStatusAltKey;
+    page.ownAltLetter = 'S';
     page.act = actDriveStatus;
     return runPage(page);
 }

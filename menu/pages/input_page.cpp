@@ -75,14 +75,6 @@ void switchPorts(MenuHandler& m) {
     }
 }
 
-// One step of a list of `count` modes: a value outside the list (a hand-edited
-// configuration, or a device changed under its mode) steps forward to 0.
-int stepMode(int mode, int count, int forward) {
-    if (forward) return mode < 0 || mode + 1 >= count ? 0 : mode + 1;
-    if (mode <= 0) return count - 1;
-    return mode > count ? count - 1 : mode - 1;
-}
-
 // The paddle pair as one count of 64: the low source first. Either nibble
 // past 7 (a hand-edited value) wraps as 7 would.
 int stepPaddles(int mode, int forward) {
@@ -103,15 +95,7 @@ int stepPaddles(int mode, int forward) {
     return high << 4 | low;
 }
 
-int inputAltKey(MenuHandler& m, MenuPass& pass) {
-    if (pass.character == 'I') return 1;  // the key that opens this page
-    if (pass.code == 0x44) {              // F10
-        m.selectedRow = Switch;
-        pass.function = 1;
-        return 1;
-    }
-    return 0;
-}
+const MenuShortcut inputShortcuts[] = {{0x44, 0, Switch, 1}};  // F10
 
 int actInput(MenuHandler& m, MenuPass& pass) {
     const int item = m.selectedRow;
@@ -119,8 +103,8 @@ int actInput(MenuHandler& m, MenuPass& pass) {
     switch (item) {
         case Port1: case Port2: {
             int& device = m.links.setting(portKeys[item == Port2].device);
-            if (pass.function == 1 || pass.right) device = device < 0 || device >= Paddles ? NoDevice : device + 1;
-            else if (pass.second()) device = device <= NoDevice || device > Paddles ? Paddles : device - 1;
+            const int forward = pass.function == 1 || pass.right;
+            if (forward || pass.second()) device = stepWithin(device, NoDevice, Paddles, forward);
             else if (pass.function == 3 || pass.enter) switchPorts(m);
             break;
         }
@@ -129,8 +113,10 @@ int actInput(MenuHandler& m, MenuPass& pass) {
             int& mode = m.links.setting(portKeys[port].mode);
             const int forward = pass.first(), back = pass.second();
             if (!(forward || back)) break;
-            if (device == Joystick) mode = stepMode(mode, joystickModeCount, forward);
-            else if (device == Mouse) mode = stepMode(mode, mouseModeCount, forward);
+            // A mode outside the device's list (its device changed under it)
+            // steps forward to the first.
+            if (device == Joystick) mode = stepWithin(mode, 0, joystickModeCount - 1, forward);
+            else if (device == Mouse) mode = stepWithin(mode, 0, mouseModeCount - 1, forward);
             else if (device == Paddles) mode = stepPaddles(mode, forward);
             break;
         }
@@ -155,7 +141,8 @@ int MenuHandler::runInputPage() {
     MenuPage page{MenuPageId::Input, "Input", inputItems, inputCount};
     page.remembered = &remembered.input;
     page.paintValues = paintInputValues;
-    page.altKey = inputAltKey;
+    page.ownAltLetter = 'I';
+    page.setShortcuts(inputShortcuts);
     page.act = actInput;
     return runPage(page);
 }

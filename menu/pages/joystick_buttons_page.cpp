@@ -32,8 +32,6 @@ void paintSpecialValues(MenuHandler& m) {
     else m.paintHints(23, "F1=Next", "F2=Previous", "F3=Reset");
 }
 
-int specialAltKey(MenuHandler&, MenuPass& pass) { return pass.character == 'I'; }
-
 // The key codes a function can press, in order: -1 (its own effect), then
 // 0x00-0x07, 0x10-0x17, ..., 0x70-0x77. A hand-edited value between steps
 // onto the next code of the order.
@@ -58,14 +56,14 @@ int actSpecial(MenuHandler& m, MenuPass& pass) {
     MenuDeviceLinks& devices = m.links.devices();
     const int slot = item == autofireItem ? autofireSlot : item - 1;
     const int value = devices.specialButton(m.specialJoystick, slot);
+    const int forward = pass.function == 1 || pass.right, back = pass.second();
     int changed = value;
     if (slot == autofireSlot) {
-        if (pass.function == 1 || pass.right) changed = value >= autofireFastest || value < 0 ? 0 : value + 1;
-        else if (pass.second()) changed = value <= 0 || value > autofireFastest ? autofireFastest : value - 1;
+        if (forward || back) changed = stepWithin(value, 0, autofireFastest, forward);
         else if (pass.function == 3 || pass.enter) changed = 0;
     } else {
-        if (pass.function == 1 || pass.right) changed = nextKeyCode(value);
-        else if (pass.second()) changed = previousKeyCode(value);
+        if (forward) changed = nextKeyCode(value);
+        else if (back) changed = previousKeyCode(value);
         else if (pass.function == 3 || pass.enter) changed = -1;
     }
     if (changed != value) devices.setSpecialButton(m.specialJoystick, slot, changed);
@@ -78,7 +76,7 @@ int MenuHandler::runJoystickSpecialPage() {
     MenuPage page{MenuPageId::JoystickSpecial, "Define Joystick Special", specialItems, specialCount};
     page.remembered = &remembered.joystickSpecial;
     page.paintValues = paintSpecialValues;
-    page.altKey = specialAltKey;
+    page.ownAltLetter = 'I';
     page.act = actSpecial;
     return runPage(page);
 }

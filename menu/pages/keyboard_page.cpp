@@ -44,13 +44,12 @@ void stepMappedKey(MenuHandler& m, int direction) {
     }
 }
 
-int keyboardAltKey(MenuHandler&, MenuPass& pass) { return pass.character == 'I'; }
 int actKeyboard(MenuHandler& m, MenuPass& pass);
 
 MenuPage keyboardPage() {
     MenuPage page{MenuPageId::Keyboard, "Keyboard", keyboardItems, keyboardCount};
     page.paintValues = paintKeyboardValues;
-    page.altKey = keyboardAltKey;
+    page.ownAltLetter = 'I';
     page.act = actKeyboard;
     return page;
 }
@@ -82,9 +81,9 @@ int actKeyboard(MenuHandler& m, MenuPass& pass) {
             break;
         case 1: {
             uint8_t& entry = m.keyMapCopy[m.currentPcKey & (keyMapSize - 1)];
-            if (pass.function == 1 || pass.right) entry = entry >= 0x7F ? 0 : entry + 1;
-            else if (pass.second()) entry = entry == 0 || entry > 0x7F ? 0x7F : entry - 1;
-            else break;
+            const int forward = pass.function == 1 || pass.right;
+            if (!(forward || pass.second())) break;
+            entry = uint8_t(stepWithin(entry, 0, 0x7F, forward));
             devices.setKeyMap(m.keyMapCopy);
             break;
         }

@@ -25,13 +25,12 @@ void paintKeysetValues(MenuHandler& m) {
     else m.paintHints(23, m.waitingForKey ? "Press key" : "F1=Change");
 }
 
-int keysetAltKey(MenuHandler&, MenuPass& pass) { return pass.character == 'I'; }
 int actKeyset(MenuHandler& m, MenuPass& pass);
 
 MenuPage keysetPage() {
     MenuPage page{MenuPageId::Keyset, "Define Joystick Keyset", keysetItems, keysetCount};
     page.paintValues = paintKeysetValues;
-    page.altKey = keysetAltKey;
+    page.ownAltLetter = 'I';
     page.act = actKeyset;
     return page;
 }

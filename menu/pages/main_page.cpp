@@ -45,27 +45,13 @@ void paintMainValues(MenuHandler& m) {
     m.paintHints(24, f1, f2);
 }
 
-// The Alt keys of the items: by key code, then by character.
-struct MainShortcut {
-    int code, character, item, function;
-};
-const MainShortcut mainShortcuts[] = {
+// The Alt keys of the items: by key code or by character.
+const MenuShortcut mainShortcuts[] = {
     {MenuKey::Key8, 0, Drive8, 1}, {MenuKey::Key9, 0, Drive9, 1}, {MenuKey::Key0, 0, Drive10, 1},
     {MenuKey::KeyPlus, 0, Drive11, 1}, {MenuKey::Key1, 0, Tape, 1}, {0, 'C', CartridgeItem, 1},
     {0, 'E', Special, 1}, {0, 'T', State, 1}, {0, 'M', Monitor, 1}, {0, 'R', Reset, 2},
     {0, 'O', Options, 1}, {0, 'X', Quit, 1}, {0, 'Q', Quit, 1}, {MenuKey::F4, 0, Quit, 1},
 };
-
-int mainAltKey(MenuHandler& m, MenuPass& pass) {
-    for (const MainShortcut& s : mainShortcuts) {
-        if ((s.code && pass.code == s.code) || (s.character && pass.character == s.character)) {
-            m.selectedRow = s.item;
-            pass.function = s.function;
-            return 1;
-        }
-    }
-    return 0;
-}
 
 // A sub-page of the main page: its result 1 closes the menu (the program
 // goes on), 0 comes back here.
@@ -129,7 +115,7 @@ int MenuHandler::runMainMenu() {
     page.remembered = &lastMainItem;
     page.reopenSlot = &mainReopenItem;
     page.paintValues = paintMainValues;
-    page.altKey = mainAltKey;
+    page.setShortcuts(mainShortcuts);
     page.act = actMain;
     page.isRoot = 1;
     return runPage(page);

@@ -69,19 +69,8 @@ void paintOptionsValues(MenuHandler& m) {
     }
 }
 
-int optionsAltKey(MenuHandler& m, MenuPass& pass) {
-    if (pass.character == 'O') return 1;  // the key that opens this page
-    const struct { int character, code, item, function; } keys[] = {
-        {'V', 0, Video, 1}, {'S', 0, Sound, 1}, {'I', 0, Input, 1}, {0, MenuKey::F3, Speed, 4}};
-    for (const auto& k : keys) {
-        if ((k.character && pass.character == k.character) || (k.code && pass.code == k.code)) {
-            m.selectedRow = k.item;
-            pass.function = k.function;
-            return 1;
-        }
-    }
-    return 0;
-}
+const MenuShortcut optionsShortcuts[] = {
+    {0, 'V', Video, 1}, {0, 'S', Sound, 1}, {0, 'I', Input, 1}, {MenuKey::F3, 0, Speed, 4}};
 
 void powerOnDrives(C64& machine, int from) {
     for (int i = from; i < machine.getDriveCount(); i++)
@@ -222,7 +211,8 @@ int MenuHandler::runOptionsPage() {
     page.remembered = &remembered.options;
     page.reopenSlot = &optionsReopenItem;
     page.paintValues = paintOptionsValues;
-    page.altKey = optionsAltKey;
+    page.ownAltLetter = 'O';
+    page.setShortcuts(optionsShortcuts);
     page.act = actOptions;
     return runPage(page);
 }

@@ -76,8 +76,6 @@ void paintPaletteValues(MenuHandler& m) {
     m.paintHints(23, hint[0], hint[1], hint[2], hint[3]);
 }
 
-int paletteAltKey(MenuHandler&, MenuPass& pass) { return pass.character == 'V'; }
-
 void refreshPicture(MenuDeviceLinks& devices) {
     devices.rebuildPalette();
     devices.finishFrame();
@@ -95,7 +93,7 @@ int actPalette(MenuHandler& m, MenuPass& pass) {
             m.paletteIndex = ((m.paletteIndex & 15) + (forward ? 1 : 15)) & 15;
         } else {
             int& value = m.links.setting(MenuSetting::PaletteMode);
-            value = forward ? (value >= 2 || value < 0 ? 0 : value + 1) : (value <= 0 || value > 2 ? 2 : value - 1);
+            value = stepWithin(value, 0, 2, forward);
             refreshPicture(devices);
         }
         return MenuPage::KeepOpen;
@@ -142,7 +140,7 @@ int MenuHandler::runPalettePage() {
     MenuPage page{MenuPageId::Palette, "Palette", paletteItems, paletteCount};
     page.remembered = &remembered.palette;
     page.paintValues = paintPaletteValues;
-    page.altKey = paletteAltKey;
+    page.ownAltLetter = 'V';
     page.act = actPalette;
     return runPage(page);
 }

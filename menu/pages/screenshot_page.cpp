@@ -37,8 +37,8 @@ void paintScreenshotValues(MenuHandler& m) {
     else m.paintHints(23, "F1=Action");
 }
 
+// Alt+F1 saves 16 colours, with Shift 24 bits; Alt+F2 256 colours.
 int screenshotAltKey(MenuHandler& m, MenuPass& pass) {
-    if (pass.character == 'V') return 1;
     const int shift = m.links.shiftHeld();
     if (pass.code == MenuKey::F1 || (pass.code == MenuKey::F2 && !shift)) {
         m.selectedRow = pass.code == MenuKey::F2 ? 5 : shift ? 6 : 4;
@@ -72,6 +72,7 @@ int MenuHandler::runScreenshotPage() {
     MenuPage page{MenuPageId::Screenshot, "Screenshot", screenshotItems, screenshotCount};
     page.remembered = &remembered.screenshot;
     page.paintValues = paintScreenshotValues;
+    page.ownAltLetter = 'V';
     page.altKey = screenshotAltKey;
     page.act = actScreenshot;
     return runPage(page);

@@ -68,8 +68,6 @@ void paintSoundValues(MenuHandler& m) {
     }
 }
 
-int soundAltKey(MenuHandler&, MenuPass& pass) { return pass.character == 'S'; }
-
 int nextRate(int rate) { return rate < 11025 ? 11025 : rate < 22050 ? 22050 : rate < 44100 ? 44100 : 11025; }
 int previousRate(int rate) { return rate <= 11025 ? 44100 : rate <= 22050 ? 11025 : rate <= 44100 ? 22050 : 44100; }
 int nextOversample(int n) { return n < 1 ? 1 : n == 1 ? 2 : n <= 3 ? 4 : n <= 7 ? 8 : n <= 15 ? 16 : 1; }
@@ -176,8 +174,7 @@ int actSound(MenuHandler& m, MenuPass& pass) {
         case Mix: {
             if (!cardSelected(m) || !(forward || back)) break;
             int& mode = m.links.setting(MenuSetting::HardSidMode);
-            if (forward) mode = mode >= 2 || mode < 0 ? 0 : mode + 1;
-            else mode = mode <= 0 || mode > 2 ? 2 : mode - 1;
+            mode = stepWithin(mode, 0, 2, forward);
             applyHardSid(m);
             break;
         }
@@ -199,7 +196,7 @@ int MenuHandler::runSoundPage() {
     MenuPage page{MenuPageId::Sound, "Sound", soundItems, soundCount};
     page.remembered = &remembered.sound;
     page.paintValues = paintSoundValues;
-    page.altKey = soundAltKey;
+    page.ownAltLetter = 'S';
     page.act = actSound;
     return runPage(page);
 }

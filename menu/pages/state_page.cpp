@@ -16,14 +16,7 @@ const char quickSnapshot[] = "freeze.c64";
 
 void paintStateValues(MenuHandler& m) { m.paintHints(23, "F1=Action"); }
 
-int stateAltKey(MenuHandler& m, MenuPass& pass) {
-    if (pass.code == MenuKey::F11 || pass.code == MenuKey::F12) {
-        m.selectedRow = pass.code == MenuKey::F11 ? 0 : 1;
-        pass.function = 1;
-        return 1;
-    }
-    return 0;
-}
+const MenuShortcut stateShortcuts[] = {{MenuKey::F11, 0, 0, 1}, {MenuKey::F12, 0, 1, 1}};
 
 int actState(MenuHandler& m, MenuPass& pass) {
     m.remembered.state = m.selectedRow;
@@ -73,7 +66,7 @@ int MenuHandler::runStatePage() {
     MenuPage page{MenuPageId::State, "State", stateItems, stateCount};
     page.remembered = &remembered.state;
     page.paintValues = paintStateValues;
-    page.altKey = stateAltKey;
+    page.setShortcuts(stateShortcuts);
     page.act = actState;
     return runPage(page);
 }

@@ -26,15 +26,7 @@ void paintSpecialValues(MenuHandler& m) {
     m.paintHints(23, "F1=Toggle");
 }
 
-int specialAltKey(MenuHandler& m, MenuPass& pass) {
-    if (pass.character == 'E') return 1;  // the key that opens this page
-    if (pass.character == 'V') {
-        m.selectedRow = 0;
-        pass.function = 1;
-        return 1;
-    }
-    return 0;
-}
+const MenuShortcut specialShortcuts[] = {{0, 'V', 0, 1}};
 
 int actSpecial(MenuHandler& m, MenuPass& pass) {
     if (!pass.anyAction()) return MenuPage::KeepOpen;
@@ -59,7 +51,8 @@ int MenuHandler::runSpecialPage() {
     page.remembered = &remembered.special;
     page.reopenSlot = &specialReopenItem;  // never set: F9 stops here
     page.paintValues = paintSpecialValues;
-    page.altKey = specialAltKey;
+    page.ownAltLetter = 'E';
+    page.setShortcuts(specialShortcuts);
     page.act = actSpecial;
     return runPage(page);
 }

@@ -43,8 +43,6 @@ void paintTapeValues(MenuHandler& m) {
     }
 }
 
-int tapeAltKey(MenuHandler&, MenuPass& pass) { return pass.character == 'S'; }
-
 void wind(MenuHandler& m, int direction) {
     C2N& deck = m.links.machine().c2n;
     const unsigned now = m.links.tick();
@@ -124,7 +122,7 @@ int MenuHandler::runTapeStatusPage() {
     MenuPage page{MenuPageId::TapeStatus, "Tape Status", tapeItems, tapeCount};
     page.remembered = &remembered.tapeStatus;
     page.paintValues = paintTapeValues;
-    page.altKey = tapeAltKey;
+    page.ownAltLetter = 'S';
     page.act = actTape;
     return runPage(page);
 }

@@ -64,12 +64,9 @@ void paintVideoValues(MenuHandler& m) {
     }
 }
 
-int videoAltKey(MenuHandler&, MenuPass& pass) { return pass.character == 'V'; }
-
 void stepPacing(MenuHandler& m, Pacing which, MenuSetting key, int lowest, int highest, int forward) {
     int& value = m.links.devices().pacing(which);
-    if (forward) value = value >= highest || value < lowest ? lowest : value + 1;
-    else value = value <= lowest || value > highest ? highest : value - 1;
+    value = stepWithin(value, lowest, highest, forward);
     m.links.setting(key) = value;
 }
 
@@ -170,7 +167,7 @@ int MenuHandler::runVideoPage() {
     MenuPage page{MenuPageId::Video, "Video", videoItems, videoCount};
     page.remembered = &remembered.video;
     page.paintValues = paintVideoValues;
-    page.altKey = videoAltKey;
+    page.ownAltLetter = 'V';
     page.act = actVideo;
     return runPage(page);
 }

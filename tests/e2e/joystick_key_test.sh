@@ -4,25 +4,13 @@
 # control port 2) moves the port and never reaches the keyboard matrix:
 # $DC00 shows fire, $DC01 no key.
 set -u
-source "$(dirname "$0")/../e2e_common/find_window.sh"
-source "$(dirname "$0")/../e2e_common/c64_screen.sh"
-vrn="$1"
-roms="${VRN_ROMS:-$2}"
+source "$(dirname "$0")/../e2e_common/xvfb_session.sh"
 sendKey="$3"
 python="$4"
 decoder="$5"
-if [ ! -f "$roms/kernal.rom" ] || [ ! -f "$roms/char.rom" ]; then
-    if [ "${VRN_REQUIRE_ROMS:-0}" = 1 ]; then echo "ROMs missing in $roms"; exit 1; fi
-    echo "ROMs not found in $roms: skipped"; exit 77
-fi
-work=$(mktemp -d /tmp/vrn-joykey-XXXXXX)
+vrnWorkFolder "$1" "$2"
 export GSETTINGS_BACKEND=memory SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-pid=0
-trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
-cp "$vrn" "$work/vrn"
-cp "$roms"/*.rom "$work/"
-cd "$work"
 fail() { echo "FAIL: $*"; echo "--- screen:"; cat screen.txt 2>/dev/null; exit 1; }
 # Control port 2: a joystick from key set 3 (cursor keys, Right Ctrl fire).
 printf '$CONTROLPORT2=1\n$CONTROLPORT2MODE=4\n' > C64.CFG

@@ -3,21 +3,11 @@
 # into a folder of its own with the ROMs beside it, as a user installs it.
 set -u
 source "$(dirname "$0")/../e2e_common/xvfb_session.sh"
-vrn="$1"
-roms="${VRN_ROMS:-$2}"
 sendClose="$3"
 sendDrop="$4"
 pixelAt="$5"
-if [ ! -f "$roms/kernal.rom" ]; then
-    if [ "${VRN_REQUIRE_ROMS:-0}" = 1 ]; then echo "ROMs missing in $roms"; exit 1; fi
-    echo "ROMs not found in $roms: skipped"; exit 77
-fi
-work=$(mktemp -d /tmp/vrn-window-XXXXXX)
+vrnWorkFolder "$1" "$2"
 export GSETTINGS_BACKEND=memory
-trap 'kill $pid 2>/dev/null; rm -rf "$work"' EXIT
-cp "$vrn" "$work/vrn"
-cp "$roms"/*.rom "$work/"
-cd "$work"
 fail() { echo "FAIL: $*"; exit 1; }
 # waitUntil (xvfb_session.sh) with generous deadlines: a loaded machine (a
 # parallel build, the sanitizers) opens windows and menus much later.

@@ -3,20 +3,9 @@
 # each screen mode set in C64.CFG before start, the program boots to READY
 # and a screenshot taken with xwd shows the picture where the mode puts it.
 set -u
-source "$(dirname "$0")/../e2e_common/find_window.sh"
-vrn="$1"
-roms="${VRN_ROMS:-$2}"
+source "$(dirname "$0")/../e2e_common/xvfb_session.sh"
 checker="$3"
-if [ ! -f "$roms/kernal.rom" ]; then
-    if [ "${VRN_REQUIRE_ROMS:-0}" = 1 ]; then echo "ROMs missing in $roms"; exit 1; fi
-    echo "ROMs not found in $roms: skipped"; exit 77
-fi
-work=$(mktemp -d)
-pid=
-trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
-cp "$vrn" "$work/vrn"
-cp "$roms"/*.rom "$work/"
-cd "$work"
+vrnWorkFolder "$1" "$2"
 fail() { echo "FAIL: $*"; [ -f out.log ] && tail -20 out.log; exit 1; }
 
 # run_mode NAME SCREENMODE ROTATION TARGET WIDTH HEIGHT SCALE FIRSTX FIRSTLINE
