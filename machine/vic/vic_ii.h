@@ -94,6 +94,7 @@ public:
     uint32_t rasterAsRead() const;
     uint32_t readCycle() const;  // the cycle of the processor's read in progress
     uint32_t writeRegister(uint32_t reg, uint32_t value, uint32_t cyclesLeft);
+    uint32_t spriteStartLine(uint32_t now, uint32_t lineCycle) const;
 
     // ---- vic_raster.cpp ----
     uint32_t rasterLineEvent();

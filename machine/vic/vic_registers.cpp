@@ -145,6 +145,14 @@ void VicII::writeInterruptEnable(uint32_t v, uint32_t now) {
     else releaseInterrupt();
 }
 
+// The first line whose sprite start a write in cycle now can still reach.
+// In the new frame's first cycle the raster step has not yet left the last
+// line, yet that line's start is past: the new frame's lines count from 0.
+uint32_t VicII::spriteStartLine(uint32_t now, uint32_t lc) const {
+    const uint32_t from = vicRaster + (lc >= sprite_b(0) ? 1 : 0);
+    return from >= c64.linesFrame && now < c64.cyclesLine ? 0 : from;
+}
+
 uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
     const uint32_t v = value & 0xFF;
     const uint32_t now = c64.eventcy - left;
@@ -175,7 +183,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
             addSpriteItem(n, now * 8 + 8, spriteChangeXLow + uint32_t(n), v);
             return replan();
         }
-        updateSpriteStart(vicRaster + (lc >= B0 ? 1 : 0), 1u << n, v);
+        updateSpriteStart(spriteStartLine(now, lc), 1u << n, v);
         scheduleEvent(spriteOnCy, EventType::VicSpriteOn);
         return reschedule();
     }
@@ -196,7 +204,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
         return left;
     case VicSpriteEnable:
         r[reg] = v;
-        findNextSpriteStart(vicRaster + (lc >= B0 ? 1 : 0));
+        findNextSpriteStart(spriteStartLine(now, lc));
         updateEvents();
         return reschedule();
     case VicControl2:

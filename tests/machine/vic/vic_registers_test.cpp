@@ -246,7 +246,6 @@ namespace {
 // the group seen from line cycle 26 on.
 TEST(VicRegisters, SpriteCollisionRaisesItsInterruptAtTheFirstOverlappingPixel) {
     Sprites s;
-    s.c64->runUntil(0);  // a whole frame with the sprites on, as the other collision tests have
     s.write(0x1A, 0x04);
     s.runToLine(100);
     s.read(0x1E);
