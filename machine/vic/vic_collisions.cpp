@@ -215,7 +215,7 @@ void VicII::planCollisions(int32_t fromPixel) {
 }
 
 uint32_t VicII::collisionMask() const {
-    if (vicRasterCycle == 0 && vicRaster == c64.linesFrame - 1) return 0;  // the wrap step
+    if (inWrapStep()) return 0;
     return c64.screenRecord.half[recordingHalf].lineSprites[vicRaster] & 0xFF;
 }
 

@@ -94,7 +94,10 @@ public:
     uint32_t rasterAsRead() const;
     uint32_t readCycle() const;  // the cycle of the processor's read in progress
     uint32_t writeRegister(uint32_t reg, uint32_t value, uint32_t cyclesLeft);
-    uint32_t spriteStartLine(uint32_t now, uint32_t lineCycle) const;
+    uint32_t spriteStartLine(uint32_t lineCycle) const;
+    // Between the frame wrap and the raster step one cycle later, when the
+    // last line is still counted though its cycles have passed.
+    bool inWrapStep() const;
 
     // ---- vic_raster.cpp ----
     uint32_t rasterLineEvent();

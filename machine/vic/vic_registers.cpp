@@ -145,12 +145,15 @@ void VicII::writeInterruptEnable(uint32_t v, uint32_t now) {
     else releaseInterrupt();
 }
 
-// The first line whose sprite start a write in cycle now can still reach.
-// In the new frame's first cycle the raster step has not yet left the last
-// line, yet that line's start is past: the new frame's lines count from 0.
-uint32_t VicII::spriteStartLine(uint32_t now, uint32_t lc) const {
-    const uint32_t from = vicRaster + (lc >= sprite_b(0) ? 1 : 0);
-    return from >= c64.linesFrame && now < c64.cyclesLine ? 0 : from;
+bool VicII::inWrapStep() const { return vicRasterCycle == 0 && vicRaster == c64.linesFrame - 1; }
+
+// The first line whose sprite start a write in line cycle lc can still
+// reach. Right after the frame wrap the raster step has not yet left the
+// last line, yet that line's start is past: the new frame's lines count
+// from 0.
+uint32_t VicII::spriteStartLine(uint32_t lc) const {
+    if (inWrapStep()) return 0;
+    return vicRaster + (lc >= sprite_b(0) ? 1 : 0);
 }
 
 uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
@@ -183,7 +186,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
             addSpriteItem(n, now * 8 + 8, spriteChangeXLow + uint32_t(n), v);
             return replan();
         }
-        updateSpriteStart(spriteStartLine(now, lc), 1u << n, v);
+        updateSpriteStart(spriteStartLine(lc), 1u << n, v);
         scheduleEvent(spriteOnCy, EventType::VicSpriteOn);
         return reschedule();
     }
@@ -204,7 +207,7 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
         return left;
     case VicSpriteEnable:
         r[reg] = v;
-        findNextSpriteStart(spriteStartLine(now, lc));
+        findNextSpriteStart(spriteStartLine(lc));
         updateEvents();
         return reschedule();
     case VicControl2:

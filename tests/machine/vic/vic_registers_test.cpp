@@ -3,6 +3,7 @@
 // the interrupt latch and mask with CIA1 holding the line too.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 
 #include "machine/c64.h"
@@ -10,8 +11,10 @@
 namespace {
 
 struct Vic {
-    std::unique_ptr<C64> c64 = std::make_unique<C64>();
-    Vic() {
+    std::unique_ptr<C64> c64;
+    // The seed sets the random start, and with it the cycle in which the
+    // first frame start is reached: in the wrap step or after it.
+    explicit Vic(uint32_t seed = uint32_t(std::time(nullptr))) : c64(std::make_unique<C64>(seed)) {
         const uint8_t reset[2] = {0x00, 0x09};
         c64->loadRom(0xFFFC, 2, reset);
         const uint8_t loop[3] = {0x4C, 0x00, 0x09};  // JMP *
@@ -112,7 +115,7 @@ TEST(VicRegisters, LatchAndMaskWithCia1HoldingTheLine) {
 
 // Two sprites at the same place over a text screen.
 struct Sprites : Vic {
-    Sprites() {
+    explicit Sprites(uint32_t seed = uint32_t(std::time(nullptr))) : Vic(seed) {
         uint32_t* ram = c64->ramCells;
         for (int i = 0; i < 64; i++) ram[0x2000 + i] = 0xFF;   // block $80: solid
         for (int i = 0; i < 64; i++) ram[0x2040 + i] = 0x00;   // block $81: empty
@@ -241,11 +244,7 @@ TEST(VicRegisters, IdleLinesGiveNoBackgroundCollisions) {
 
 namespace {
 
-// The latch bit and the interrupt come with the first overlapping pixel,
-// not at the line's end: sprites 0 and 1 at x 100 meet from line pixel 204,
-// the group seen from line cycle 26 on.
-TEST(VicRegisters, SpriteCollisionRaisesItsInterruptAtTheFirstOverlappingPixel) {
-    Sprites s;
+void collidesAtTheFirstOverlappingPixel(Sprites& s) {
     s.write(0x1A, 0x04);
     s.runToLine(100);
     s.read(0x1E);
@@ -267,6 +266,23 @@ TEST(VicRegisters, SpriteCollisionRaisesItsInterruptAtTheFirstOverlappingPixel) 
     s.c64->runUntil(line + 63 + 40);
     EXPECT_EQ(s.c64->vic.regs[0x1E], 0x03u);
     EXPECT_EQ(s.c64->vic.regs[0x19] & 4, 4u);
+}
+
+// The latch bit and the interrupt come with the first overlapping pixel,
+// not at the line's end: sprites 0 and 1 at x 100 meet from line pixel 204,
+// the group seen from line cycle 26 on. The sprites are switched on in the
+// frame's first cycle; from some seeds that is still the wrap step, when the
+// last line is counted but the new frame's sprite starts are what a write
+// can reach.
+TEST(VicRegisters, SpriteCollisionRaisesItsInterruptAtTheFirstOverlappingPixel) {
+    bool wrapStepSeen = false;
+    for (uint32_t seed = 1; seed <= 64; seed++) {
+        SCOPED_TRACE(seed);
+        Sprites s(seed);
+        wrapStepSeen |= s.c64->vic.inWrapStep();
+        collidesAtTheFirstOverlappingPixel(s);
+    }
+    EXPECT_TRUE(wrapStepSeen) << "no seed wrote in the wrap step";
 }
 
 }  // namespace
