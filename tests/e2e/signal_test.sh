@@ -38,9 +38,10 @@ for signal in INT TERM HUP; do
     [ -n "$win" ] || { cat "out-$signal.log"; fail "no window before SIG$signal"; }
     sleep 3   # the emulation thread's start-up second and the machine's creation
     kill -s "$signal" $pid
-    # Well within the time a loaded machine needs to write C64.CFG and close.
-    for i in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    kill -0 $pid 2>/dev/null && fail "SIG$signal did not end the program within 10 s"
+    # Well within the time a loaded machine needs to write C64.CFG and close
+    # (the sanitized build beside the Lorenz runs can take seconds).
+    for i in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    kill -0 $pid 2>/dev/null && fail "SIG$signal did not end the program within 30 s"
     wait $pid
     status=$?
     [ $status -eq 0 ] || { cat "out-$signal.log"; fail "exit status $status after SIG$signal"; }
