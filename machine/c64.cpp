@@ -99,13 +99,26 @@ void C64::installHandlerTables() {
 }
 
 // CIA2 port A (with DDRA) carries the serial bus: with drive emulation the
-// bus variants, which serve every drive that exists.
+// bus variants, which serve every drive that exists. Port B (with DDRB and
+// the FLAG in the ICR) carries the parallel cable to drive 8, which only an
+// emulated drive can answer: without drive emulation the drive is not kept
+// in step, and a cable access would make it catch up on all the time since.
 void C64::installDriveHandlers() {
     ReadHandler readA = enableC1541 ? cia2ReadPortABus : cia2ReadPortANoDrive;
     memory.fetchHandlers[TagCia2Register + 0] = readA;
     memory.readHandlers[TagCia2Register + 0] = readA;
     memory.writeHandlers[TagCia2Register + 0] = enableC1541 ? cia2WritePortABus : cia2WritePortANoDrive;
     memory.writeHandlers[TagCia2Register + 2] = enableC1541 ? cia2WriteDdrABus : cia2WriteDdrANoDrive;
+
+    const bool cable = enableParallelCable && enableC1541;
+    ReadHandler readB = cable ? cia2ReadPortBCable : cia2ReadPortB;
+    ReadHandler readIcr = cable ? cia2ReadIcrCable : cia2ReadIcr;
+    memory.fetchHandlers[TagCia2Register + 1] = readB;
+    memory.readHandlers[TagCia2Register + 1] = readB;
+    memory.fetchHandlers[TagCia2Register + 13] = readIcr;
+    memory.readHandlers[TagCia2Register + 13] = readIcr;
+    memory.writeHandlers[TagCia2Register + 1] = cable ? cia2WritePortBCable : cia2WritePortB;
+    memory.writeHandlers[TagCia2Register + 3] = cable ? cia2WriteDdrBCable : cia2WriteDdrB;
 }
 
 void C64::setDriveEmulation(int on) {
@@ -115,14 +128,7 @@ void C64::setDriveEmulation(int on) {
 
 void C64::setParallelCable(int on) {
     enableParallelCable = on;
-    ReadHandler readB = on ? cia2ReadPortBCable : cia2ReadPortB;
-    ReadHandler readIcr = on ? cia2ReadIcrCable : cia2ReadIcr;
-    memory.fetchHandlers[TagCia2Register + 1] = readB;
-    memory.readHandlers[TagCia2Register + 1] = readB;
-    memory.fetchHandlers[TagCia2Register + 13] = readIcr;
-    memory.readHandlers[TagCia2Register + 13] = readIcr;
-    memory.writeHandlers[TagCia2Register + 1] = on ? cia2WritePortBCable : cia2WritePortB;
-    memory.writeHandlers[TagCia2Register + 3] = on ? cia2WriteDdrBCable : cia2WriteDdrB;
+    installDriveHandlers();
     drive[0]->setParallelCable(on);
 }
 

@@ -161,6 +161,6 @@ uint32_t cia2PeekPortA(const C64& c64) {
 uint32_t cia2PeekPortB(const C64& c64) {
     const Cia6526& c = c64.cia2;
     uint32_t pins = notDdr(c.regs[CiaDdrb]) | c.regs[CiaPrb];
-    if (c64.enableParallelCable) pins &= c64.parallelCable.parC64In;
+    if (c64.enableParallelCable && c64.enableC1541) pins &= c64.parallelCable.parC64In;
     return c.portBMasks(pins) & 0xFF;
 }

@@ -69,6 +69,28 @@ TEST_P(Lorenz, ProgramReportsSuccess) {
                          << " cycles; screen:\n" << screen;
 }
 
+// With drive emulation off the parallel cable (on by default) has no drive
+// to answer it: the KERNAL's port B writes in every test round once made
+// the idle drive catch up on all the time since, for seconds of host time,
+// and the CIA programs never ended.
+TEST(LorenzWithoutDrive, CiaProgramsReportSuccess) {
+    VRN_REQUIRE_ROMS();
+    for (const char* name : {"cia1ta", "cia2tb"}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> prg;
+        VRN_REQUIRE_TESTDATA(std::string("lorenz-2.15/") + name + ".prg", prg);
+        auto m = std::make_unique<C64>();
+        m->setDriveEmulation(0);
+        ASSERT_EQ(m->getParallelCable(), 1);
+        ASSERT_TRUE(headless::loadRoms(*m, vrntest::romFolder()));
+        headless::WriteWatch watch(*m, 0xD7FF);
+        ASSERT_GT(headless::bootToReady(*m), 0);
+        ASSERT_TRUE(headless::injectAndRun(*m, prg));
+        uint64_t cycles = 0;
+        EXPECT_EQ(headless::runUntilWrite(*m, watch, cycleLimit, cycles), 0) << "after " << cycles << " cycles";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Suite, Lorenz, ::testing::ValuesIn(Programs), [](const auto& info) {
     std::string name = info.param;
     for (char& c : name)

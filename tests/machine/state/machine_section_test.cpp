@@ -210,9 +210,11 @@ TEST(MachineSection, Cia2PortHandlersFollowTheLoadedSwitches) {
         EXPECT_EQ(h.readHandlers[TagCia2Register + 0], c.drive ? cia2ReadPortABus : cia2ReadPortANoDrive);
         EXPECT_EQ(h.writeHandlers[TagCia2Register + 0], c.drive ? cia2WritePortABus : cia2WritePortANoDrive);
         EXPECT_EQ(h.writeHandlers[TagCia2Register + 2], c.drive ? cia2WriteDdrABus : cia2WriteDdrANoDrive);
-        EXPECT_EQ(h.readHandlers[TagCia2Register + 1], c.cable ? cia2ReadPortBCable : cia2ReadPortB);
-        EXPECT_EQ(h.writeHandlers[TagCia2Register + 3], c.cable ? cia2WriteDdrBCable : cia2WriteDdrB);
-        EXPECT_EQ(h.readHandlers[TagCia2Register + 13], c.cable ? cia2ReadIcrCable : cia2ReadIcr);
+        // The cable's variants only with a drive emulated to answer it.
+        const bool cable = c.cable && c.drive;
+        EXPECT_EQ(h.readHandlers[TagCia2Register + 1], cable ? cia2ReadPortBCable : cia2ReadPortB);
+        EXPECT_EQ(h.writeHandlers[TagCia2Register + 3], cable ? cia2WriteDdrBCable : cia2WriteDdrB);
+        EXPECT_EQ(h.readHandlers[TagCia2Register + 13], cable ? cia2ReadIcrCable : cia2ReadIcr);
     }
 }
 
