@@ -161,7 +161,6 @@ uint32_t VicII::writeRegister(uint32_t reg, uint32_t value, uint32_t left) {
     const uint32_t now = c64.eventcy - left;
     const uint32_t lc = now - vicRasterCycle;
     const uint32_t L = c64.cyclesLine;
-    const uint32_t B0 = sprite_b(0);
     uint32_t* r = regs;
     // Sprite attributes and colours show from a pixel inside the write's cycle,
     // from its end in the cycle 8 before the line end.
